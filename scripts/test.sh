@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the packages, then builds and runs every test twice: a plain
+# build and one under AddressSanitizer and UBSan. Tests that need a window
+# run on a virtual X server; sound goes to OpenAL's null device.
+set -e
+cd "$(dirname "$0")/.."
+[ "$KES_SKIP_DEPS" = "1" ] || sh scripts/install-deps.sh
+JOBS="$(nproc)"
+run_suite() {
+  dir="$1"; shift
+  cmake -S . -B "$dir" "$@"
+  cmake --build "$dir" -j"$JOBS"
+  xvfb-run -a -s "-screen 0 1024x768x24" \
+    ctest --test-dir "$dir" --output-on-failure -j"$JOBS"
+}
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON
