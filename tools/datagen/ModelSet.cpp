@@ -1,0 +1,5 @@
+#include "ModelSet.h"
+
+void writeModelSet(const std::string& /*gameDir*/)
+{
+}
