@@ -1,0 +1,51 @@
+#include "KesGame.h"
+
+#include <GL/freeglut.h>
+
+FrameKind frameKindFor(int state)
+{
+    switch (state) {
+    case Loading: return FrameKind::LoadingStep;
+    case Race: return FrameKind::RaceScreen;
+    case SplitRace: return FrameKind::SplitRaceScreen;
+    case Highscores: return FrameKind::HighscoreScreen;
+    case NameEntry: return FrameKind::NameEntryScreen;
+    default: return FrameKind::MenuScreen;
+    }
+}
+
+KesGame::KesGame()
+{
+    state = Loading;
+    loadingStep = 0;
+}
+
+KesGame::~KesGame()
+{
+    if (lightList != 0) {
+        glDeleteLists(lightList, 1);
+        lightList = 0;
+    }
+}
+
+void KesGame::runFrame()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    switch (frameKindFor(state)) {
+    case FrameKind::LoadingStep:
+        loadStep();
+        break;
+    case FrameKind::MenuScreen:
+        fpsCounter.tick();
+        break;
+    case FrameKind::RaceScreen:
+    case FrameKind::SplitRaceScreen:
+        fpsCounter.tick();
+        break;
+    case FrameKind::HighscoreScreen:
+    case FrameKind::NameEntryScreen:
+        break;
+    }
+    glutSwapBuffers();
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The one game object: owns everything of the running game, holds the state
+// that decides what a frame does, and runs one frame per display or idle call.
+
+#include "KesFpsCounter.h"
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <string>
+
+enum GameState {
+    Menu = 0,
+    Race = 1,
+    SplitRace = 2,
+    Loading = 3,
+    Highscores = 4,
+    NameEntry = 5,
+};
+
+// Slots of KesGame::sounds; 6, 7 and 11 are never made.
+enum GameSound {
+    Pickup = 0,
+    SpeedLoop = 1,
+    IceLoop = 2,
+    GrassLoop = 3,
+    Jump = 4,
+    Praise = 5,
+    Lost = 8,
+    Win = 9,
+    Lose = 10,
+    Snore = 12,
+    Start = 13,
+    Horn = 14,
+};
+
+// What runFrame does for a state; any unknown state shows the menu.
+enum class FrameKind { LoadingStep, MenuScreen, RaceScreen, SplitRaceScreen, HighscoreScreen, NameEntryScreen };
+FrameKind frameKindFor(int state);
+
+// Toggled by the keys that act in every state.
+extern bool gShowShadowVolumes;
+extern bool gShowDebugText;
+extern bool gWireframe;
+extern bool gFilterNearestNext;
+extern bool gMipmapsOffNext;
+extern int gTerrainWireframe;
+
+class KesGame {
+public:
+    KesGame();
+    ~KesGame();
+
+    void runFrame();
+
+    // Input and state transitions.
+    void keyDown(int code);
+    void keyUp(int code);
+    void quit();
+    void mouseButton(int button, int buttonState);
+
+    // Loading sequence: one step per frame.
+    void loadStep();
+
+    bool ghostMode = false;
+    int loadScreenTexture = -1;
+    std::string playerName;
+    int64_t score = 0;
+    int state = Loading;
+    int racePhase = 0;
+    KesFpsCounter fpsCounter;
+    int64_t lastFrameTime = 0;
+    int64_t deadline[2] = {0, 0};
+    int64_t lastContactTime = 0;
+    // Only the split race sets it; a value >= 0 keeps player 2's honk key
+    // quiet in a one-player race before the first split race.
+    float honkLockout = 30.0f;
+    GLuint lightList = 0;
+    float lightPosition[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int loadingStep = 0;
+    int mouseX = 0;
+    int mouseY = 0;
+    bool keys[256] = {};
+
+private:
+    void typeNameCharacter(int code);
+};
