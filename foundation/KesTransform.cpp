@@ -275,6 +275,11 @@ KesVector* KesTransform::scale()
     return &scaleVector;
 }
 
+const KesVector* KesTransform::scale() const
+{
+    return &scaleVector;
+}
+
 float KesTransform::scaleX() const
 {
     return scaleVector.x;

@@ -67,6 +67,7 @@ public:
     const KesMatrix* rotation() const;
     KesMatrix* rotationData(int ignored = 0);
     KesVector* scale();
+    const KesVector* scale() const;
     float scaleX() const;
     void transformPoint(float p[3]) const;  // p = composed . (p, 1)
     void applyTo(KesMatrix& q) const;  // q = q . composed
