@@ -111,7 +111,7 @@ void KesTransform::setTranslation(const float p[3])
 
 void KesTransform::setTranslation(float x, float y, float z)
 {
-    translationVector = KesVector(x, y, z);
+    translationVector.set(x, y, z);
     update();
 }
 
