@@ -14,7 +14,7 @@
 class KesOggStream {
 public:
     // Bytes of PCM decoded into a buffer per fill.
-    static const int kFillBytes = 65536;
+    static constexpr int kFillBytes = 65536;
 
     // Throws the message text as a std::string when the file is missing
     // ("Could not open Ogg file.") or not an OGG Vorbis stream
