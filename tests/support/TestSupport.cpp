@@ -12,6 +12,9 @@
 #include <iterator>
 #include <stdexcept>
 #include <unistd.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -64,6 +67,29 @@ std::string testOutputDir()
     return KES_TEST_OUTPUT_DIR;
 }
 
+// The GL driver is unloaded at exit before LeakSanitizer looks, which leaves
+// its allocations without a module name that lsan.supp could match. Pinning
+// the loaded driver modules keeps their names.
+static int pinDriverModule(struct dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") || std::strstr(name, "libLLVM")))
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+static void keepGraphicsDriversLoaded()
+{
+    dl_iterate_phdr(pinDriverModule, nullptr);
+}
+
+// Test discovery hands the tests only the first of the variables in
+// KES_TEST_ENV, so LeakSanitizer gets its suppressions from here.
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" KES_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
+}
+
 void ensureGlContext()
 {
     static bool ready = false;
@@ -79,6 +105,7 @@ void ensureGlContext()
     glutCreateWindow("kestrun-test");
     if (glewInit() != GLEW_OK)
         throw std::runtime_error("glewInit failed");
+    keepGraphicsDriversLoaded();
     ready = true;
 }
 

@@ -1,0 +1,48 @@
+#include "KesScreens.h"
+
+#include "KesFont.h"
+#include "KesHighscore.h"
+
+namespace {
+
+const float kLabelColour[3] = {0.0f, 0.0f, 1.0f};
+const float kHoverColour[3] = {0.7f, 0.7f, 1.0f};
+constexpr int kLabelSize = 50;
+constexpr int kHoverSize = 60;
+
+}  // namespace
+
+void KesScreens::label(KesFont& font, int mouseX, int mouseY, int x, int y, const std::string& text)
+{
+    font.printButton(mouseX, mouseY, x, y, kLabelSize, kHoverSize, kLabelColour, kHoverColour, "%s", text.c_str());
+}
+
+void KesScreens::queueMenu(KesFont& font, int mouseX, int mouseY)
+{
+    label(font, mouseX, mouseY, 200, 500, "Single Game");
+    label(font, mouseX, mouseY, 200, 400, "Ghost Game");
+    label(font, mouseX, mouseY, 200, 300, "Split Game");
+    label(font, mouseX, mouseY, 200, 200, "Highscores");
+    label(font, mouseX, mouseY, 320, 100, "Quit\n");
+}
+
+void KesScreens::queueHighscores(KesFont& font, int mouseX, int mouseY, const KesHighscore& highscores)
+{
+    label(font, mouseX, mouseY, 20, 470, " No.  Time  Name ");
+    auto entries = highscores.entries();
+    int place = 1;
+    for (auto entry = entries.rbegin(); entry != entries.rend() && place <= kShownEntries; ++entry, ++place)
+        label(font, mouseX, mouseY, 90, 470 - 60 * place, KesHighscore::rowText(place, entry->first, entry->second));
+    label(font, mouseX, mouseY, 120, 60, "Back to Main ");
+}
+
+void KesScreens::queueNameEntry(KesFont& font, int mouseX, int mouseY, const KesHighscore& highscores,
+                                int64_t score, const std::string& playerName)
+{
+    int place = highscores.placeOf(static_cast<int>(score));
+    label(font, mouseX, mouseY, 120, 500, "Congratulations ");
+    label(font, mouseX, mouseY, 200, 400, std::to_string(score) + "s left");
+    label(font, mouseX, mouseY, 250, 300, std::to_string(place) + ". Place");
+    label(font, mouseX, mouseY, 120, 200, "Name:" + playerName);
+    label(font, mouseX, mouseY, 290, 60, "Save");
+}
