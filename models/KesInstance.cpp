@@ -43,8 +43,8 @@ KesInstance::~KesInstance()
 void KesInstance::init()
 {
     owner = nullptr;
-    ownDrawTransform = std::make_unique<KesTransform>();
-    drawTransform = ownDrawTransform.get();
+    ownDrawTransforms.push_back(std::make_unique<KesTransform>());
+    drawTransform = ownDrawTransforms.back().get();
     setDefaults();
     speed = 1.0f;
 }

@@ -11,6 +11,7 @@
 #include "KesVector.h"
 
 #include <memory>
+#include <vector>
 
 class KesObject;
 
@@ -67,5 +68,7 @@ private:
     void setDefaults();
     KesVector velocityWithGravity(float a) const;
 
-    std::unique_ptr<KesTransform> ownDrawTransform;
+    // The draw transforms this instance made. An earlier one may still be
+    // shared by riders after a second init, so all live as long as it does.
+    std::vector<std::unique_ptr<KesTransform>> ownDrawTransforms;
 };

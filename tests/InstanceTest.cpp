@@ -72,7 +72,12 @@ TEST(Instance, InitResetsEverythingButTheOwnTransform)
     instance.speed = 40.0f;
     instance.frame = 12.0f;
     instance.direction = KesVector(0.0f, 1.0f, 0.0f);
+    KesTransform* sharedBefore = instance.drawTransform;
     instance.init();
+    // A new draw transform; riders still holding the old one keep a live one.
+    EXPECT_NE(instance.drawTransform, sharedBefore);
+    sharedBefore->setTranslation(1.0f, 1.0f, 1.0f);
+    expectVector(instance.drawTransform->getTranslation(), 0.0f, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(instance.speed, 1.0f);
     EXPECT_EQ(instance.frame, 0.0f);
     expectVector(instance.direction, -kHalfSqrt2, 0.0f, kHalfSqrt2);
