@@ -26,4 +26,11 @@ constexpr const char* kEye = "auge1.tga";
 // working directory; black parts of a mask are drawn, white parts cut away.
 constexpr const char* kLeavesMaskPath = "data/textures/leaves_mask.bmp";
 
+// How the course's object map places scenery models: each copy is turned by
+// -90 degrees about x (a model authored z up stands upright in the game's y-up
+// world, and so does its collision box) and spun about its own z axis, then
+// scaled like the mount (models authored at 12.5 times world size).
+constexpr float kSceneryTurnX = -90.0f;
+constexpr float kScenerySize = 0.08f;
+
 } // namespace modeltex

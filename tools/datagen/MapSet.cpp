@@ -1,0 +1,389 @@
+#include "MapSet.h"
+
+#include "ByteBuffer.h"
+#include "ImageWriters.h"
+#include "ModelTextures.h"
+#include "Noise.h"
+#include "Random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <vector>
+
+namespace {
+
+constexpr int W = kCourseColumns, H = kCourseRows;
+constexpr float kCell = 50.0f;
+constexpr float kPi = 3.14159265f;
+constexpr float kStartX = 2000.0f;
+// Inside the walls the game builds around the course.
+constexpr float kWallLeft = 2 * kCell, kWallRight = (W - 3) * kCell;
+constexpr float kWallStart = kCell, kWallFar = (H - 2) * kCell;
+constexpr float kLength = (H - 1) * kCell;
+
+// ---- The shape of the course --------------------------------------------
+
+// The valley's floor line: straight down from the start, then swinging
+// left and right.
+float centreLine(float z)
+{
+    float swing = smoothStep(300.0f, 1000.0f, z);
+    return kStartX - 520.0f * swing * std::sin(2.0f * kPi * (z - 300.0f) / 2600.0f);
+}
+
+// Downhill profile 0..1 along the course: steep stretches alternate with
+// gentler ones (the steep ones are iced).
+float profile(float z)
+{
+    float u = z / kLength;
+    return u - 0.7f * std::sin(6.0f * kPi * u) / (6.0f * kPi);
+}
+
+float steepness(float z)
+{
+    float u = z / kLength;
+    return 1.0f - 0.7f * std::cos(6.0f * kPi * u);
+}
+
+constexpr float kTop = 222.0f, kDrop = 207.0f;
+
+float floorHeight(float z)
+{
+    return kTop - kDrop * profile(z);
+}
+
+struct Kicker {
+    float z;       // where the ramp starts rising
+    float height;  // height of its lip above the slope
+};
+const Kicker kKickers[] = {{950.0f, 18.0f}, {2000.0f, 22.0f}, {3050.0f, 26.0f}};
+
+// Ramp across the valley floor: a rise to a lip, then a drop below the
+// slope (so the rider takes off) and back.
+float kickerHeight(float x, float z)
+{
+    float across = std::fabs(x - centreLine(z));
+    float width = 1.0f - smoothStep(260.0f, 380.0f, across);
+    float sum = 0.0f;
+    for (const Kicker& k : kKickers) {
+        float r = z - k.z;
+        float h = 0.0f;
+        if (r > 0.0f && r <= 200.0f)
+            h = k.height * (r / 200.0f) * (r / 200.0f);
+        else if (r > 200.0f && r <= 300.0f)
+            h = k.height - (k.height + 10.0f) * smoothStep(200.0f, 300.0f, r);
+        else if (r > 300.0f && r < 550.0f)
+            h = -10.0f * (1.0f - smoothStep(300.0f, 550.0f, r));
+        sum += h * width;
+    }
+    return sum;
+}
+
+struct Bump {
+    float x, z, height, radius;
+};
+
+std::vector<Bump> makeBumps()
+{
+    Random rng(2024);
+    std::vector<Bump> bumps;
+    for (float z = 500.0f; z < kLength - 300.0f; z += 180.0f) {
+        bool nearKicker = false;
+        for (const Kicker& k : kKickers)
+            nearKicker = nearKicker || (z > k.z - 150.0f && z < k.z + 600.0f);
+        if (nearKicker)
+            continue;
+        float offset = rng.range(-260.0f, 260.0f);
+        bumps.push_back({centreLine(z) + offset, z + rng.range(-40.0f, 40.0f), rng.range(6.0f, 11.0f),
+                         rng.range(70.0f, 110.0f)});
+    }
+    return bumps;
+}
+
+// The valley sides rise toward the side walls.
+float sideRise(float x, float z)
+{
+    float d = std::fabs(x - centreLine(z)) - 380.0f;
+    if (d <= 0.0f)
+        return 0.0f;
+    float room = 255.0f - floorHeight(z);
+    float rise = std::min(room - 2.0f, 30.0f + 0.25f * (kTop - floorHeight(z)) + 40.0f);
+    float t = std::min(1.0f, d / 1300.0f);
+    float ripples = 6.0f * (fractalNoise2(x / 300.0f, z / 300.0f, 0, 0, 3, 0.5f, 77) - 0.5f);
+    return std::max(0.0f, rise * t * t * (3.0f - 2.0f * t) + ripples * t);
+}
+
+std::vector<float> buildHeights()
+{
+    std::vector<Bump> bumps = makeBumps();
+    std::vector<float> heights(static_cast<size_t>(W) * H);
+    for (int gz = 0; gz < H; ++gz)
+        for (int gx = 0; gx < W; ++gx) {
+            float x = gx * kCell, z = gz * kCell;
+            float h = floorHeight(z) + sideRise(x, z) + kickerHeight(x, z);
+            for (const Bump& b : bumps) {
+                float dx = x - b.x, dz = z - b.z;
+                h += b.height * std::exp(-(dx * dx + dz * dz) / (2.0f * b.radius * b.radius));
+            }
+            h += 2.0f * (fractalNoise2(x / 200.0f, z / 200.0f, 0, 0, 3, 0.5f, 99) - 0.5f);
+            heights[static_cast<size_t>(gz) * W + gx] = std::round(std::clamp(h, 0.0f, 255.0f));
+        }
+    return heights;
+}
+
+// The game's own height query: the grid cell's lower or upper triangle.
+float heightAt(const std::vector<float>& heights, float x, float z)
+{
+    float fx = x / kCell, fz = z / kCell;
+    int i = static_cast<int>(fx), j = static_cast<int>(fz);
+    float dx = fx - i, dz = fz - j;
+    auto v = [&](int a, int b) { return heights[static_cast<size_t>(b) * W + a]; };
+    if (dx == 0.0f && dz == 0.0f)
+        return v(i, j);
+    if (dz < 1.0f - dx)
+        return (1.0f - dx - dz) * v(i, j) + dx * v(i + 1, j) + dz * v(i, j + 1);
+    return (dx + dz - 1.0f) * v(i + 1, j + 1) + (1.0f - dz) * v(i + 1, j) + (1.0f - dx) * v(i, j + 1);
+}
+
+// ---- Height map -----------------------------------------------------------
+
+void writeHeightMap(const std::string& path, const std::vector<float>& heights)
+{
+    // SGI rows are stored bottom first; the game reads file row 0 as z = 0,
+    // so grid row z goes to picture row H - 1 - z.
+    Picture pic(W, H, 1);
+    for (int gz = 0; gz < H; ++gz)
+        for (int gx = 0; gx < W; ++gx)
+            pic.at(gx, H - 1 - gz)[0] = static_cast<uint8_t>(heights[static_cast<size_t>(gz) * W + gx]);
+    writeSgi(path, pic, SgiStorage::Verbatim);
+}
+
+// ---- Material map -----------------------------------------------------------
+
+// Snow, grass and ice weights at a grid point (they sum to 1).
+void materialAt(float x, float z, float& snow, float& grass, float& ice)
+{
+    float across = std::fabs(x - centreLine(z));
+    float fast = smoothStep(1.2f, 1.55f, steepness(z));
+    float onLine = 1.0f - smoothStep(180.0f, 320.0f, across);
+    float streaks = fractalNoise2(x / 150.0f, z / 400.0f, 0, 0, 3, 0.5f, 131);
+    ice = std::clamp(fast * onLine * smoothStep(0.3f, 0.5f, streaks), 0.0f, 1.0f);
+
+    float patches = fractalNoise2(x / 350.0f, z / 350.0f, 0, 0, 4, 0.5f, 137);
+    float onSides = smoothStep(350.0f, 600.0f, across);
+    float threshold = 0.62f - 0.08f * onSides;
+    grass = smoothStep(threshold, threshold + 0.08f, patches) * (0.5f + 0.5f * onSides);
+    grass = std::min(grass, 1.0f - ice);
+    snow = std::max(0.0f, 1.0f - ice - grass);
+}
+
+void writeMaterialMap(const std::string& path)
+{
+    // One pixel per grid point; the game reads stored row z for grid row z.
+    Picture pic(W, H, 3);
+    for (int gz = 0; gz < H; ++gz)
+        for (int gx = 0; gx < W; ++gx) {
+            float snow, grass, ice;
+            materialAt(gx * kCell, gz * kCell, snow, grass, ice);
+            pic.set(gx, H - 1 - gz, {snow, grass, ice});
+        }
+    writeBmp(path, pic);
+}
+
+// ---- Scenery ------------------------------------------------------------------
+
+struct SceneryType {
+    int id;
+    const char* model;
+    uint8_t r, g, b;
+};
+const SceneryType kTree{1, "tree.3DS", 0, 160, 0};
+const SceneryType kColumn{2, "saeule.3DS", 200, 200, 200};
+const SceneryType kRoot{3, "root_1.3DS", 140, 70, 20};
+const SceneryType kMushrooms{4, "mushrooms_1.3DS", 230, 30, 30};
+const SceneryType kSceneryTypes[] = {kTree, kColumn, kRoot, kMushrooms};
+
+// The placement bitmap has four pixels per cell side. The game mirrors it
+// across x: column j lands at x = (width - j) * 12.5.
+constexpr int kPlaceScale = 4;
+constexpr int PW = W * kPlaceScale, PH = H * kPlaceScale;
+constexpr float kPixel = kCell / kPlaceScale;
+
+struct Placement {
+    int row, column;  // stored row (z) and column of the bitmap
+    const SceneryType* type;
+    float scale, spin;
+};
+
+class Scenery {
+public:
+    bool add(float x, float z, const SceneryType& type, float scale, float spin)
+    {
+        if (x < kWallLeft + 30.0f || x > kWallRight - 30.0f || z < kWallStart + 60.0f || z > kWallFar - 30.0f)
+            return false;
+        int column = static_cast<int>(std::lround(PW - x / kPixel));
+        int row = static_cast<int>(std::lround(z / kPixel));
+        for (const Placement& p : placements)
+            if (std::abs(p.row - row) < 3 && std::abs(p.column - column) < 3)
+                return false;  // keep copies apart (and one colour per pixel)
+        placements.push_back({row, column, &type, scale, spin});
+        return true;
+    }
+
+    static float xOf(const Placement& p) { return (PW - p.column) * kPixel; }
+    static float zOf(const Placement& p) { return p.row * kPixel; }
+
+    std::vector<Placement> placements;
+};
+
+bool nearFeature(float x, float z)
+{
+    for (const Kicker& k : kKickers)
+        if (z > k.z - 100.0f && z < k.z + 650.0f && std::fabs(x - centreLine(z)) < 420.0f)
+            return true;
+    return false;
+}
+
+void placeScenery(Scenery& s)
+{
+    Random rng(3141);
+    auto size = [&](float lo, float hi) { return modeltex::kScenerySize * rng.range(lo, hi); };
+    auto spin = [&]() { return std::round(rng.range(0.0f, 360.0f)); };
+
+    // Gates of columns at the start and at the finish.
+    s.add(kStartX - 160.0f, 160.0f, kColumn, size(1.0f, 1.0f), 0.0f);
+    s.add(kStartX + 160.0f, 160.0f, kColumn, size(1.0f, 1.0f), 0.0f);
+    float finishZ = kWallFar - 120.0f;
+    s.add(centreLine(finishZ) - 260.0f, finishZ, kColumn, size(1.0f, 1.0f), 0.0f);
+    s.add(centreLine(finishZ) + 260.0f, finishZ, kColumn, size(1.0f, 1.0f), 0.0f);
+
+    // Trees line both edges of the valley floor...
+    for (float z = 350.0f; z < kWallFar - 60.0f; z += rng.range(70.0f, 130.0f))
+        for (int side = -1; side <= 1; side += 2) {
+            float x = centreLine(z) + side * rng.range(390.0f, 520.0f);
+            s.add(x, z, kTree, size(0.8f, 1.2f), spin());
+        }
+    // ...stand in loose groups on the slopes...
+    for (int i = 0; i < 70; ++i) {
+        float z = rng.range(300.0f, kWallFar - 60.0f);
+        int side = rng.below(2) ? 1 : -1;
+        float x = centreLine(z) + side * rng.range(560.0f, 1700.0f);
+        s.add(x, z, kTree, size(0.8f, 1.3f), spin());
+    }
+    // ...and a few stand on the line itself.
+    const float onLine[] = {620.0f, 1500.0f, 1780.0f, 2650.0f, 2900.0f, 3700.0f};
+    for (float z : onLine) {
+        float x = centreLine(z) + rng.range(-90.0f, 90.0f);
+        if (!nearFeature(x, z))
+            s.add(x, z, kTree, size(0.9f, 1.1f), spin());
+    }
+    for (int i = 0; i < 12; ++i) {
+        float z = rng.range(400.0f, kWallFar - 100.0f);
+        int side = rng.below(2) ? 1 : -1;
+        s.add(centreLine(z) + side * rng.range(330.0f, 900.0f), z, kRoot, size(0.8f, 1.2f), spin());
+    }
+    for (int i = 0; i < 14; ++i) {
+        float z = rng.range(400.0f, kWallFar - 100.0f);
+        int side = rng.below(2) ? 1 : -1;
+        s.add(centreLine(z) + side * rng.range(340.0f, 1000.0f), z, kMushrooms, size(0.8f, 1.2f), spin());
+    }
+}
+
+void writePlacementBitmap(const std::string& path, const Scenery& s)
+{
+    // Stored row i is the picture's row PH - 1 - i (BMP rows run bottom up).
+    Picture pic(PW, PH, 3);
+    for (const Placement& p : s.placements) {
+        uint8_t* px = pic.at(p.column, PH - 1 - p.row);
+        px[0] = p.type->r;
+        px[1] = p.type->g;
+        px[2] = p.type->b;
+    }
+    writeBmp(path, pic);
+}
+
+std::string formatNumber(float v)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", v);
+    return buffer;
+}
+
+void writeObjectMap(const std::string& path, const Scenery& s)
+{
+    std::string text =
+        "twin_paths scenery. Types: id, model under data/models/, placement colour r g b.\n"
+        "Then one transform per copy, in the order the placement bitmap is scanned\n"
+        "(rows from the first stored row, columns left to right): id scale rotX rotZ rotY.\n"
+        "#\n";
+    for (const SceneryType& t : kSceneryTypes)
+        text += std::to_string(t.id) + " " + t.model + " " + std::to_string(t.r) + " " + std::to_string(t.g) + " " +
+                std::to_string(t.b) + "\n";
+    text += "#\n";
+    std::vector<Placement> ordered = s.placements;
+    std::sort(ordered.begin(), ordered.end(), [](const Placement& a, const Placement& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    for (const Placement& p : ordered)
+        text += std::to_string(p.type->id) + " " + formatNumber(p.scale) + " " + formatNumber(modeltex::kSceneryTurnX) +
+                " " + formatNumber(p.spin) + " 0\n";
+    writeFileText(path, text);
+}
+
+// ---- Beers ------------------------------------------------------------------
+
+// Beers sit along the best line and just off it, a little above the ground
+// (the game draws each 10 units above the given height).
+void writeBeers(const std::string& path, const std::vector<float>& heights, const Scenery& s)
+{
+    const float offsets[] = {0.0f, 45.0f, -30.0f, 0.0f, -60.0f, 25.0f, 70.0f, -15.0f, 0.0f, -45.0f, 35.0f, 0.0f};
+    std::string text;
+    int i = 0;
+    for (float z = 420.0f; z < kWallFar - 150.0f; z += 280.0f, ++i) {
+        float x = centreLine(z) + offsets[i % 12];
+        bool blocked = false;
+        for (const Placement& p : s.placements)
+            blocked = blocked || (std::fabs(Scenery::xOf(p) - x) < 40.0f && std::fabs(Scenery::zOf(p) - z) < 40.0f);
+        if (blocked)
+            x += 60.0f;
+        float y = heightAt(heights, x, z) + 1.5f;
+        text += formatNumber(x) + " " + formatNumber(y) + " " + formatNumber(z) + "\n";
+    }
+    writeFileText(path, text);
+}
+
+// A light-map cache is named after the course and its light-map settings;
+// any of them belongs to an older height map.
+void removeLightMapCaches(const std::string& mapDir)
+{
+    namespace fs = std::filesystem;
+    if (!fs::exists(mapDir))
+        return;
+    const std::regex cache(R"(twin_paths_\d+_\d+_\d+_.*\.bmp)");
+    std::vector<fs::path> stale;
+    for (const auto& entry : fs::directory_iterator(mapDir))
+        if (std::regex_match(entry.path().filename().string(), cache))
+            stale.push_back(entry.path());
+    for (const auto& p : stale)
+        fs::remove(p);
+}
+
+} // namespace
+
+void writeMapSet(const std::string& gameDir)
+{
+    const std::string dir = gameDir + "/data/maps/";
+    removeLightMapCaches(dir);
+    std::vector<float> heights = buildHeights();
+    writeHeightMap(dir + "twin_paths.rgb", heights);
+    writeMaterialMap(dir + "twin_paths_conv.bmp");
+    Scenery scenery;
+    placeScenery(scenery);
+    writePlacementBitmap(dir + "twin_paths.bmp", scenery);
+    writeObjectMap(dir + "twin_paths.txt", scenery);
+    writeBeers(dir + "twin_paths_beer.txt", heights, scenery);
+}

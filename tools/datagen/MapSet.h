@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+// The course "twin_paths" under data/maps/: the height map (twin_paths.rgb),
+// the material map (twin_paths_conv.bmp), the placement bitmap
+// (twin_paths.bmp), the object map (twin_paths.txt) and the beer positions
+// (twin_paths_beer.txt). Any light-map cache of an older course is deleted,
+// since the game trusts a cache file of the right name.
+void writeMapSet(const std::string& gameDir);
+
+// Size of the course grid: columns along x, rows along z, 50 units a cell.
+constexpr int kCourseColumns = 80;
+constexpr int kCourseRows = 84;
