@@ -28,6 +28,19 @@ KesGame::~KesGame()
     }
 }
 
+// The font comes with the loading sequence; until then there is no text.
+void KesGame::clearText()
+{
+    if (font)
+        font->clear();
+}
+
+void KesGame::renderText()
+{
+    if (font)
+        font->render();
+}
+
 void KesGame::runFrame()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -37,14 +50,24 @@ void KesGame::runFrame()
         loadStep();
         break;
     case FrameKind::MenuScreen:
+        clearText();
+        drawMenu();
         fpsCounter.tick();
+        renderText();
         break;
     case FrameKind::RaceScreen:
     case FrameKind::SplitRaceScreen:
         fpsCounter.tick();
         break;
     case FrameKind::HighscoreScreen:
+        clearText();
+        drawHighscores();
+        renderText();
+        break;
     case FrameKind::NameEntryScreen:
+        clearText();
+        drawNameEntry();
+        renderText();
         break;
     }
     glutSwapBuffers();

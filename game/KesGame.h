@@ -2,11 +2,16 @@
 // The one game object: owns everything of the running game, holds the state
 // that decides what a frame does, and runs one frame per display or idle call.
 
+#include "KesFont.h"
 #include "KesFpsCounter.h"
+#include "KesHighscore.h"
+#include "KesMessageList.h"
+#include "KesOggStream.h"
 
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 enum GameState {
@@ -62,10 +67,21 @@ public:
     // Loading sequence: one step per frame.
     void loadStep();
 
+    // The screens that are not a race: they queue their labels on the font
+    // and keep the menu music going.
+    void drawMenu();
+    void drawHighscores();
+    void drawNameEntry();
+
     bool ghostMode = false;
     int loadScreenTexture = -1;
     std::string playerName;
     int64_t score = 0;
+    KesMessageList messages;
+    KesOggStream raceMusic;
+    KesOggStream menuMusic;
+    KesHighscore highscores{".\\score.txt", false, 5};
+    std::unique_ptr<KesFont> font;  // made while loading
     int state = Loading;
     int racePhase = 0;
     KesFpsCounter fpsCounter;
@@ -84,4 +100,6 @@ public:
 
 private:
     void typeNameCharacter(int code);
+    void clearText();
+    void renderText();
 };

@@ -58,5 +58,11 @@ void KesGame::mouseButton(int button, int buttonState)
     } else if (state == Highscores && leftRelease) {
         if (x > 50 && x < 600 && y > 50 && y < 120)
             state = Menu;
+    } else if (state == NameEntry && leftRelease) {
+        if (x > 50 && x < 600 && y > 50 && y < 120) {
+            highscores.add(static_cast<int>(score), playerName);
+            highscores.save();
+            state = Highscores;
+        }
     }
 }

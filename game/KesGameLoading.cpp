@@ -2,7 +2,9 @@
 
 void KesGame::loadStep()
 {
-    // Nothing to load yet: go straight to the menu.
+    // Nothing else to load yet: the font, then straight to the menu.
+    if (!font)
+        font = std::make_unique<KesFont>("data/textures/Font.tga", "data/textures/Font_mask.bmp");
     loadingStep += 1;
     state = Menu;
 }
