@@ -1,0 +1,393 @@
+#include "KesObject.h"
+
+#include "ByteReader.h"
+#include "Kes3dsScanner.h"
+#include "KesKeyframeNode.h"
+#include "KesMaterial.h"
+#include "KesMaterialBatch.h"
+#include "KesMesh.h"
+#include "KesModelGl.h"
+#include "KesTextLog.h"
+#include "KesTextureBatch.h"
+#include "KesVector.h"
+#include "Platform.h"
+
+#include <cstring>
+
+int KesObject::modelCounter = 0;
+
+namespace {
+
+// The last library material with that name: a later, different material of
+// the same name wins over an earlier one.
+KesMaterial* findMaterialByName(const std::vector<KesMaterial*>& materials, const char* name)
+{
+    for (size_t i = materials.size(); i-- > 0;)
+        if (std::strcmp(materials[i]->getName(), name) == 0)
+            return materials[i];
+    return nullptr;
+}
+
+// Reads one line into a 200-byte buffer (longer lines come in pieces);
+// false at the end of the file.
+bool readLine(FILE* file, char (&line)[200])
+{
+    return std::fgets(line, sizeof line, file) != nullptr;
+}
+
+// Drops a trailing "\n" or "\r\n" (and nothing else: a last line without a
+// newline keeps its last character).
+void stripLineEnd(char* line)
+{
+    size_t length = std::strlen(line);
+    if (length > 0 && line[length - 1] == '\n')
+        line[--length] = 0;
+    if (length > 0 && line[length - 1] == '\r')
+        line[--length] = 0;
+}
+
+// The last library material (empty names skipped) whose whole name starts
+// the line.
+KesMaterial* findMaterialStartingLine(const std::vector<KesMaterial*>& materials, const char* line)
+{
+    for (size_t i = materials.size(); i-- > 0;) {
+        const char* name = materials[i]->getName();
+        const size_t length = std::strlen(name);
+        if (length > 0 && std::strncmp(line, name, length) == 0)
+            return materials[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string sideFileName(const std::string& modelPath, const char* extension)
+{
+    const size_t keep = modelPath.size() >= 3 ? modelPath.size() - 3 : 0;
+    return modelPath.substr(0, keep) + extension;
+}
+
+KesObject::KesObject()
+    : textureList(nullptr), faceCount(0), positions(nullptr), positionsBuffer(0), normals(nullptr),
+      normalsBuffer(0), texturedFaceCount(0), texCoords(nullptr), texCoordsBuffer(0), bboxMin{0, 0, 0},
+      bboxMax{0, 0, 0}, center{0, 0, 0}, id(++modelCounter), debugRadius(1.0f)
+{
+}
+
+KesObject::~KesObject()
+{
+    freeClientArrays();
+    for (KesMesh* mesh : meshes)
+        delete mesh;
+    for (KesKeyframeNode* node : nodes)
+        delete node;
+}
+
+void KesObject::freeClientArrays()
+{
+    delete[] positions;
+    delete[] normals;
+    delete[] texCoords;
+    positions = normals = texCoords = nullptr;
+}
+
+int KesObject::load3ds(const char* path, KesTextureList* textures, std::vector<KesTextureBatch*>& textureBatches,
+                       std::vector<KesMaterialBatch*>& materialBatches, std::vector<KesMaterial*>& materials)
+{
+    textureList = textures;
+    fileName = path;
+    const std::string errorHeader = std::string("Error KesObject::load3ds") + path + "\n";
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes)) {
+        appendErrorLog(errorHeader.c_str(), "\tfile not found\n");
+        return 1;
+    }
+    {
+        KesTextLog log("3ds.txt", "w");
+        log.write("%s:\n\n", path);
+        log.write("start! %d/%d\n", 4, 2);
+        Kes3dsScanner scanner(*this, bytes, log, textures, textureBatches, materials);
+        if (!scanner.scan())
+            appendErrorLog(errorHeader.c_str(), "\tfile ends inside a chunk: %zu bytes\n", bytes.size());
+        scanner.commitMaterial();
+    }
+    assemble(textureBatches, materialBatches, materials);
+    loadAnimationClips(path);
+    loadMaskTextures(path, materials, textures);
+    return 0;
+}
+
+void KesObject::assemble(std::vector<KesTextureBatch*>& textureBatches,
+                         std::vector<KesMaterialBatch*>& materialBatches, std::vector<KesMaterial*>& materials)
+{
+    // The fallback needs no display list of its own: the library copy gets
+    // one when it is batched.
+    KesMaterial fallback;
+    fallback.setNameChar('#', 0);
+    KesMaterial* fallbackMaterial = materials[findOrAddMaterial(&fallback, materials)];
+
+    KesTextLog log("materials.txt", "w");
+    faceCount = 0;
+    texturedFaceCount = 0;
+    for (KesMesh* mesh : meshes) {
+        mesh->validateIndices();
+        mesh->weldVertices();
+        mesh->calcNormals();
+        log.write("part first: %s\n", mesh->getName());
+        if (!mesh->groupNames.empty()) {
+            for (size_t g = 0; g < mesh->groupNames.size(); ++g) {
+                log.write("part material: %s\n", mesh->groupNames[g].data());
+                log.write("\tsize: %d\n", mesh->groupFaceCounts[g]);
+                faceCount += mesh->groupFaceCounts[g];
+            }
+        } else {
+            faceCount += mesh->faceCount;
+            log.write("\tpart material: default\n");
+            log.write("\tsize: %d\n", mesh->faceCount);
+        }
+        for (KesKeyframeNode* node : nodes)
+            if (std::strcmp(node->getName(), mesh->getName()) == 0)
+                mesh->setKeyframeNode(node);
+    }
+
+    for (KesKeyframeNode* child : nodes)
+        for (KesKeyframeNode* candidate : nodes)
+            if (child->getParentId() == candidate->getNodeId() && child->setParent(candidate))
+                log.write("connected nodes: %d %d\n", child->getNodeId(), child->getParentId());
+    log.write("\nobject faces: %d\n\n", faceCount);
+    log.write("\nobject size: %d\n\n", 9 * faceCount);
+
+    log.write("Material Lis: \n\n");
+    for (size_t i = materials.size(); i-- > 0;) {
+        KesMaterial* material = materials[i];
+        log.write("%s\n", material->getName());
+        if (material->batched)
+            continue;
+        modelGlOps().buildList(material);
+        const int batch = material->getTex1Batch();
+        if (batch != 0) {
+            if (size_t(batch) <= textureBatches.size())
+                textureBatches[size_t(batch) - 1]->addMaterial(material);
+        } else {
+            materialBatches.push_back(new KesMaterialBatch(material));
+        }
+        material->batched = true;
+    }
+    log.write("\n");
+
+    for (KesMesh* mesh : meshes) {
+        for (size_t g = 0; g < mesh->groupNames.size(); ++g) {
+            const KesMaterial* material = findMaterialByName(materials, mesh->groupNames[g].data());
+            if (!material)
+                continue;
+            if (material->getTex1Batch() != 0) {
+                texturedFaceCount += mesh->groupFaceCounts[g];
+                log.write("-part id: %s\n", mesh->groupNames[g].data());
+            } else {
+                log.write("*part id: %s\n", mesh->groupNames[g].data());
+            }
+        }
+    }
+    log.write("\nobject texture size: %d\n\n", 6 * texturedFaceCount);
+
+    positions = new float[size_t(faceCount) * 9]();
+    normals = new float[size_t(faceCount) * 9]();
+    texCoords = new float[size_t(faceCount) * 6]();
+    int bufferPos = 0;
+
+    // Pass A: textured groups first, so the texture coordinates of every
+    // textured triangle sit at the front of the buffer.
+    for (KesMesh* mesh : meshes) {
+        for (size_t g = 0; g < mesh->groupNames.size(); ++g) {
+            KesMaterial* material = nullptr;
+            for (size_t i = materials.size(); i-- > 0;) {
+                log.write("mat name: %s\n", materials[i]->getName());
+                if (std::strcmp(materials[i]->getName(), mesh->groupNames[g].data()) == 0) {
+                    material = materials[i];
+                    break;
+                }
+            }
+            if (!material)
+                continue;
+            if (material->getTex1Batch() != 0) {
+                const int range = mesh->fillBuffersTextured(positions, normals, texCoords, bufferPos, int(g));
+                material->addMeshRange(mesh, range);
+                log.write("textured material: %s\n", material->getName());
+            } else {
+                log.write("untextured material: %s\n", material->getName());
+            }
+        }
+    }
+    log.write("\nbufferPos: %d\n\n", 9 * bufferPos);
+
+    // Pass B: untextured groups.
+    for (KesMesh* mesh : meshes) {
+        for (size_t g = 0; g < mesh->groupNames.size(); ++g) {
+            KesMaterial* material = findMaterialByName(materials, mesh->groupNames[g].data());
+            if (!material)
+                continue;
+            if (material->getTex1Batch() == 0) {
+                const int range = mesh->fillBuffersGrouped(positions, normals, bufferPos, int(g));
+                material->addMeshRange(mesh, range);
+            }
+            log.write("part id: %s\n", mesh->groupNames[g].data());
+            log.write("textured material: %s\n", material->getName());
+        }
+    }
+
+    // Pass C: meshes without groups draw with the fallback material.
+    for (KesMesh* mesh : meshes) {
+        if (!mesh->groupNames.empty())
+            continue;
+        const int range = mesh->fillBuffers(positions, normals, bufferPos);
+        fallbackMaterial->addMeshRange(mesh, range);
+    }
+    log.write("\nbufferPos: %d\n\n", 9 * bufferPos);
+
+    calcBoundingBox();
+    modelGlOps().uploadBuffers(this);
+    freeClientArrays();
+}
+
+void KesObject::uploadBuffers()
+{
+    const GLsizeiptrARB triangleBytes = GLsizeiptrARB(faceCount) * 36;
+    const GLsizeiptrARB texCoordBytes = GLsizeiptrARB(faceCount) * 24;
+    glGenBuffersARB(1, &positionsBuffer);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, positionsBuffer);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, triangleBytes, positions, GL_STATIC_DRAW_ARB);
+    glGenBuffersARB(1, &normalsBuffer);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, normalsBuffer);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, triangleBytes, normals, GL_STATIC_DRAW_ARB);
+    glGenBuffersARB(1, &texCoordsBuffer);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, texCoordsBuffer);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, texCoordBytes, texCoords, GL_STATIC_DRAW_ARB);
+}
+
+int KesObject::load(const char* path, KesTextureList* textures, std::vector<KesTextureBatch*>& textureBatches,
+                    std::vector<KesMaterialBatch*>& materialBatches, std::vector<KesMaterial*>& materials)
+{
+    const int result = load3ds(path, textures, textureBatches, materialBatches, materials);
+    for (KesMesh* mesh : meshes)
+        mesh->calcWorldMatrix();
+    return result;
+}
+
+void KesObject::calcBoundingBox()
+{
+    for (size_t i = 0; i < meshes.size(); ++i)
+        meshes[i]->getTransformedBounds(bboxMin, bboxMax, i == 0);
+    for (int i = 0; i < 3; ++i)
+        center[i] = (bboxMin[i] + bboxMax[i]) / 2;
+}
+
+void KesObject::getBoundingBox(KesVector& min, KesVector& max) const
+{
+    min.set(bboxMin);
+    max.set(bboxMax);
+}
+
+void KesObject::setCenter(const KesVector& centre)
+{
+    center[0] = centre.x;
+    center[1] = centre.y;
+    center[2] = centre.z;
+}
+
+void KesObject::translateCenter() const
+{
+    glTranslatef(-center[0], -center[1], -center[2]);
+}
+
+void KesObject::loadAnimationClips(const char* path)
+{
+    FILE* file = openFile(sideFileName(path, "ani"), "r");
+    if (!file)
+        return;
+    char line[200];
+    while (readLine(file, line)) {
+        int start = 0;
+        int end = 0;
+        float duration = 0;
+        if (std::sscanf(line, "%d %d %f ", &start, &end, &duration) != 3)
+            continue;
+        clipStarts.push_back(start);
+        clipLengths.push_back(end - start);
+        clipDurations.push_back(duration);
+    }
+    std::fclose(file);
+}
+
+void KesObject::loadMaskTextures(const char* path, std::vector<KesMaterial*>& materials, KesTextureList* textures)
+{
+    FILE* file = openFile(sideFileName(path, "mat"), "r");
+    if (!file)
+        return;
+    char line[200];
+    while (readLine(file, line)) {
+        stripLineEnd(line);
+        KesMaterial* material = findMaterialStartingLine(materials, line);
+        if (!material)
+            continue;
+        if (!readLine(file, line))
+            break;
+        stripLineEnd(line);
+        material->setMaskTexture(modelGlOps().addTextureAlpha(line, textures));
+    }
+    std::fclose(file);
+}
+
+void KesObject::drawAxes() const
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_LINES);
+    glColor3f(1, 0, 0);
+    glVertex3f(0, 0, 0);
+    glVertex3f(500, 0, 0);
+    glColor3f(0, 1, 0);
+    glVertex3f(0, 0, 0);
+    glVertex3f(0, 500, 0);
+    glColor3f(1, 0, 1);
+    glVertex3f(0, 0, 0);
+    glVertex3f(0, 0, 500);
+    glEnd();
+    glPopAttrib();
+    drawBoundingBox();
+}
+
+void KesObject::drawBoundingBox() const
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(0, 0, 1);
+    glBegin(GL_LINES);
+    for (int corner = 0; corner < 8; ++corner) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const int other = corner | (1 << axis);
+            if (other == corner)
+                continue;
+            const int ends[2] = {corner, other};
+            for (int end : ends)
+                glVertex3f((end & 1) ? bboxMax[0] : bboxMin[0], (end & 2) ? bboxMax[1] : bboxMin[1],
+                           (end & 4) ? bboxMax[2] : bboxMin[2]);
+        }
+    }
+    glEnd();
+    glPopAttrib();
+}
+
+int loadModel(const char* fileName, std::vector<KesObject*>& models, KesTextureList* textures,
+              std::vector<KesTextureBatch*>& textureBatches, std::vector<KesMaterialBatch*>& materialBatches,
+              std::vector<KesMaterial*>& materials)
+{
+    for (size_t i = 0; i < models.size(); ++i)
+        if (!models[i]->fileName.empty() && models[i]->fileName == fileName)
+            return int(i);
+    KesObject* model = new KesObject();
+    models.push_back(model);
+    model->load(fileName, textures, textureBatches, materialBatches, materials);
+    return int(models.size()) - 1;
+}
