@@ -28,6 +28,9 @@ public:
             pos = bytes.size();
             return nullptr;
         }
+        static const uint8_t nothing = 0;
+        if (n == 0)
+            return &nothing;  // an empty read succeeds even on an empty file
         const uint8_t* at = bytes.data() + pos;
         pos += n;
         return at;

@@ -669,7 +669,8 @@ int KesTexture::loadGIF(const char* fileName)
         return 1;
     ByteReader in(bytes);
     char signature[7] = {};
-    std::memcpy(signature, bytes.data(), bytes.size() < 6 ? bytes.size() : 6);
+    for (size_t i = 0; i < 6 && i < bytes.size(); ++i)
+        signature[i] = char(bytes[i]);
     if (bytes.size() < 6 || std::memcmp(signature, "GIF87a", 6) != 0) {
         appendErrorLog(kGifError, "\tunsopported gif format %s\n", signature);
         return 1;
