@@ -212,8 +212,9 @@ ModelScene ModelRider::frontRider()
     torso.pose(rest(20));
     head.pose(turned(10, {{kLeft, 12}}));
     head.pose(rest(20));
+    // The hands keep their grip low while the body leans back.
     for (ModelNodeBuilder* arm : {&armLeft, &armRight}) {
-        arm->pose(turned(10, {{kLeft, -25}}));
+        arm->pose(turned(10, {{kLeft, 25}}));
         arm->pose(rest(20));
     }
 
@@ -235,15 +236,18 @@ ModelScene ModelRider::frontRider()
 
     // Clip 3, frames 40-60: raise the bugle to the mouth and blow, cheeks puffed.
     const Vec3 rightArm = shape.rightHand - j.shoulderRight;
-    const Vec3 mouth{shape.x + 14, -4, ModelMount::kBackHeight + 54};
-    const NodeTurn toMouth = turnBetween(rightArm, mouth - j.shoulderRight);
+    // The arm swings the hand up in front of the mouth; the bugle turns back
+    // against the arm so that it still points ahead, a little raised.
+    const Vec3 beforeMouth{shape.x + 28, 0, ModelMount::kBackHeight + 58};
+    const NodeTurn toMouth = turnBetween(rightArm, beforeMouth - j.shoulderRight);
+    const NodeTurn back{toMouth.axis, -toMouth.degrees};
     armRight.pose(rest(40));
     armRight.pose(turned(45, {toMouth}));
     armRight.pose(turned(55, {toMouth}));
     armRight.pose(rest(60));
     bugle.pose(rest(40));
-    bugle.pose(turned(45, {{kLeft, -30}}));
-    bugle.pose(turned(55, {{kLeft, -30}}));
+    bugle.pose(turned(45, {{kLeft, -10}, back}));
+    bugle.pose(turned(55, {{kLeft, -10}, back}));
     bugle.pose(rest(60));
     head.pose(rest(46));
     head.pose(turned(48, {{kLeft, -10}}, {}, {1.2f, 1.2f, 1.15f}));

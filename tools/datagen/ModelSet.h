@@ -15,12 +15,9 @@ void writeModelSet(const std::string& gameDir);
 // The same models, in memory, with their paths relative to the game directory.
 std::vector<std::pair<std::string, ModelScene>> buildModelSet();
 
-// Scenery models stand z-up with their base on z = 0 and are authored in the
-// figures' units. The game bakes each static model around its bounding-box
-// centre, so a placed copy stands on the ground with the object-map
-// transform line "<id> <scale> -90 0 0 0 <dy> 0", where rotX -90 turns the
-// model's z up (and makes the collision box stand upright) and
-// dy = sceneryLift(file, scale) lifts the base from the centre to the ground.
-constexpr float kSceneryScale = 0.08f;
-constexpr float kSceneryRotX = -90.0f;
+// Scenery models stand z-up with their base on z = 0, in the figures' units.
+// The game bakes each static model around its bounding-box centre, so with
+// the object-map transform "<id> <scale> -90 <spin> 0 0 <dy> 0" (rotX -90
+// turns the model's z up and stands the collision box upright) a copy's base
+// meets the ground when dy = sceneryLift(file, scale), in world units.
 float sceneryLift(const std::string& modelFile, float scale);  // e.g. "tree.3DS"; 0 if unknown
