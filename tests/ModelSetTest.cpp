@@ -1,6 +1,7 @@
 // Parses the generated 3DS models with a small chunk walker of its own and
 // checks what the game's reader and shadow volumes rely on.
 
+#include "ModelCatalog.h"
 #include "ModelSet.h"
 #include "ThreeDsWriter.h"
 #include "TestSupport.h"

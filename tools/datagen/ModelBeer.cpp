@@ -29,7 +29,7 @@ ModelScene ModelBeer::bottle()
     const std::string glass = "glass", label = "label", cap = "crown_cap";
 
     ModelMeshBuilder bottle("bottle");
-    bottle.addLathe(Placement::at({}),
+    bottle.addLathe(MeshPlacement::at({}),
                     {{22, 0, glass},
                      {24, 5, glass},
                      {24, 35, label},
@@ -44,7 +44,7 @@ ModelScene ModelBeer::bottle()
     scene.nodes.push_back(bottleNode("bottle"));
 
     ModelMeshBuilder crown("crown");
-    crown.addLathe(Placement::at({}), {{9.6f, 155, cap}, {10.2f, 160, cap}, {9, kHeight, cap}}, 8);
+    crown.addLathe(MeshPlacement::at({}), {{9.6f, 155, cap}, {10.2f, 160, cap}, {9, kHeight, cap}}, 8);
     scene.meshes.push_back(crown.build());
     scene.nodes.push_back(bottleNode("crown"));
     return scene;

@@ -26,19 +26,19 @@ Vec3 rotate(Vec3 v, Vec3 axis, float radians)
 
 }  // namespace
 
-Placement Placement::at(Vec3 origin)
+MeshPlacement MeshPlacement::at(Vec3 origin)
 {
-    Placement p;
+    MeshPlacement p;
     p.origin = origin;
     return p;
 }
 
-Placement Placement::along(Vec3 from, Vec3 to)
+MeshPlacement MeshPlacement::along(Vec3 from, Vec3 to)
 {
     const Vec3 z = normalized(to - from);
     const Vec3 helper = std::fabs(z.z) > 0.9f ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
     const Vec3 x = normalized(cross(helper, z));
-    Placement p;
+    MeshPlacement p;
     p.x = x;
     p.y = cross(z, x);
     p.z = z;
@@ -46,29 +46,29 @@ Placement Placement::along(Vec3 from, Vec3 to)
     return p;
 }
 
-Placement Placement::scaled(Vec3 factors) const
+MeshPlacement MeshPlacement::scaled(Vec3 factors) const
 {
-    Placement p = *this;
+    MeshPlacement p = *this;
     p.x = x * factors.x;
     p.y = y * factors.y;
     p.z = z * factors.z;
     return p;
 }
 
-Placement Placement::rotated(Vec3 axis, float degrees) const
+MeshPlacement MeshPlacement::rotated(Vec3 axis, float degrees) const
 {
     const Vec3 unit = normalized(axis);
     const float radians = degrees * kPi / 180.0f;
-    Placement p = *this;
+    MeshPlacement p = *this;
     p.x = rotate(x, unit, radians);
     p.y = rotate(y, unit, radians);
     p.z = rotate(z, unit, radians);
     return p;
 }
 
-Vec3 Placement::apply(Vec3 p) const { return origin + x * p.x + y * p.y + z * p.z; }
+Vec3 MeshPlacement::apply(Vec3 p) const { return origin + x * p.x + y * p.y + z * p.z; }
 
-float Placement::determinant() const { return dot(x, cross(y, z)); }
+float MeshPlacement::determinant() const { return dot(x, cross(y, z)); }
 
 ModelMeshBuilder::ModelMeshBuilder(std::string name) : meshName(std::move(name)) {}
 
@@ -87,7 +87,7 @@ void ModelMeshBuilder::addFace(uint16_t a, uint16_t b, uint16_t c, const std::st
     faceMaterials.push_back(material);
 }
 
-void ModelMeshBuilder::addBox(const Placement& where, Vec3 half, const std::string& material)
+void ModelMeshBuilder::addBox(const MeshPlacement& where, Vec3 half, const std::string& material)
 {
     const bool mirrored = where.determinant() < 0;
     uint16_t corner[8];
@@ -110,7 +110,7 @@ void ModelMeshBuilder::addBox(const Placement& where, Vec3 half, const std::stri
     }
 }
 
-void ModelMeshBuilder::addLathe(const Placement& where, const std::vector<LatheRing>& rings, int sides)
+void ModelMeshBuilder::addLathe(const MeshPlacement& where, const std::vector<LatheRing>& rings, int sides)
 {
     if (rings.size() < 2 || sides < 3)
         throw std::invalid_argument("lathe needs two rings and three sides: " + meshName);
@@ -160,7 +160,7 @@ void ModelMeshBuilder::addLathe(const Placement& where, const std::vector<LatheR
     }
 }
 
-void ModelMeshBuilder::addEllipsoid(const Placement& where, Vec3 radii, int sides, int stacks,
+void ModelMeshBuilder::addEllipsoid(const MeshPlacement& where, Vec3 radii, int sides, int stacks,
                                     const std::string& material)
 {
     std::vector<LatheRing> rings;
@@ -176,7 +176,7 @@ void ModelMeshBuilder::addLimb(Vec3 from, Vec3 to, float fromRadius, float toRad
                                const std::string& material)
 {
     const float length = std::sqrt(dot(to - from, to - from));
-    addLathe(Placement::along(from, to),
+    addLathe(MeshPlacement::along(from, to),
              {{0, -0.6f * fromRadius, material},
               {fromRadius, 0, material},
               {toRadius, length, material},

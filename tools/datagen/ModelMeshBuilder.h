@@ -10,15 +10,15 @@
 #include <vector>
 
 // An affine placement p' = origin + x·p.x + y·p.y + z·p.z.
-struct Placement {
+struct MeshPlacement {
     Vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
     Vec3 origin;
 
-    static Placement at(Vec3 origin);
+    static MeshPlacement at(Vec3 origin);
     // From the point `from` along `to`-`from` (the local z axis).
-    static Placement along(Vec3 from, Vec3 to);
-    Placement scaled(Vec3 factors) const;          // scales the local axes
-    Placement rotated(Vec3 axis, float degrees) const;  // turns the axes about the origin
+    static MeshPlacement along(Vec3 from, Vec3 to);
+    MeshPlacement scaled(Vec3 factors) const;          // scales the local axes
+    MeshPlacement rotated(Vec3 axis, float degrees) const;  // turns the axes about the origin
     Vec3 apply(Vec3 p) const;
     float determinant() const;
 };
@@ -35,11 +35,11 @@ class ModelMeshBuilder {
 public:
     explicit ModelMeshBuilder(std::string name);
 
-    void addBox(const Placement& where, Vec3 half, const std::string& material);
+    void addBox(const MeshPlacement& where, Vec3 half, const std::string& material);
     // A surface of revolution about the local z axis. A ring of radius 0 at
     // either end is a pole; otherwise the end is closed by a flat cap.
-    void addLathe(const Placement& where, const std::vector<LatheRing>& rings, int sides);
-    void addEllipsoid(const Placement& where, Vec3 radii, int sides, int stacks, const std::string& material);
+    void addLathe(const MeshPlacement& where, const std::vector<LatheRing>& rings, int sides);
+    void addEllipsoid(const MeshPlacement& where, Vec3 radii, int sides, int stacks, const std::string& material);
     // A tapered, round-ended limb from `from` to `to`.
     void addLimb(Vec3 from, Vec3 to, float fromRadius, float toRadius, int sides, const std::string& material);
 

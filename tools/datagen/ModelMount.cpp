@@ -50,14 +50,14 @@ void addHorns(ModelMeshBuilder& mesh, int sides, const std::string& material)
         const Vec3 tip = side == 0 ? kHornTip : mirrorY(kHornTip);
         const Vec3 d = tip - root;
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        mesh.addLathe(Placement::along(root, tip), {{4.5f, 0, material}, {0, length, material}}, sides);
+        mesh.addLathe(MeshPlacement::along(root, tip), {{4.5f, 0, material}, {0, length, material}}, sides);
     }
 }
 
 void addTail(ModelMeshBuilder& mesh, int sides, const std::string& material)
 {
     mesh.addLimb(kTailRoot, kTailEnd, 3.5f, 2.5f, sides, material);
-    mesh.addEllipsoid(Placement::at(kTailEnd + Vec3{-3, 0, -6}), {5, 5, 8}, sides, 3, material);
+    mesh.addEllipsoid(MeshPlacement::at(kTailEnd + Vec3{-3, 0, -6}), {5, 5, 8}, sides, 3, material);
 }
 
 }  // namespace
@@ -70,16 +70,16 @@ ModelScene ModelMount::mount()
     const std::string fur = "fur", muzzle = "muzzle", hoof = "hoof", horn = "horn";
 
     ModelMeshBuilder body("body");
-    body.addEllipsoid(Placement::at(kBodyCentre), kBodyRadii, 10, 6, fur);
-    body.addEllipsoid(Placement::at({-26, 0, 50}), {12, 10, 8}, 6, 3, muzzle);  // udder
+    body.addEllipsoid(MeshPlacement::at(kBodyCentre), kBodyRadii, 10, 6, fur);
+    body.addEllipsoid(MeshPlacement::at({-26, 0, 50}), {12, 10, 8}, 6, 3, muzzle);  // udder
     projectSideUvs(body, 60);
     scene.meshes.push_back(body.build());
     scene.nodes.push_back(stillNode("body"));
 
     // The head keeps its own local axes: identity, at the head's centre.
     ModelMeshBuilder head("head");
-    head.addEllipsoid(Placement::at(kHeadCentre), kHeadRadii, 8, 5, fur);
-    head.addEllipsoid(Placement::at(kMuzzleCentre), kMuzzleRadii, 8, 4, muzzle);
+    head.addEllipsoid(MeshPlacement::at(kHeadCentre), kHeadRadii, 8, 5, fur);
+    head.addEllipsoid(MeshPlacement::at(kMuzzleCentre), kMuzzleRadii, 8, 4, muzzle);
     projectSideUvs(head, 40);
     ModelMesh headMesh = head.build();
     headMesh.hasLocalAxes = true;
@@ -89,7 +89,7 @@ ModelScene ModelMount::mount()
 
     for (int leg = 0; leg < 4; ++leg) {
         ModelMeshBuilder mesh(kLegNames[leg]);
-        mesh.addLathe(Placement::at(legFoot(leg)),
+        mesh.addLathe(MeshPlacement::at(legFoot(leg)),
                       {{8.5f, 0, hoof}, {8.5f, 9, fur}, {9.5f, 35, fur}, {12, kLegTop, fur}}, 6);
         projectSideUvs(mesh, 40);
         scene.meshes.push_back(mesh.build());
@@ -105,7 +105,7 @@ ModelScene ModelMount::mount()
     ModelMeshBuilder ears("ears");
     for (int side = 0; side < 2; ++side) {
         const Vec3 centre = side == 0 ? kEarCentre : mirrorY(kEarCentre);
-        ears.addEllipsoid(Placement::at(centre).rotated({1, 0, 0}, side == 0 ? 25.0f : -25.0f), {4, 10, 4}, 6, 3,
+        ears.addEllipsoid(MeshPlacement::at(centre).rotated({1, 0, 0}, side == 0 ? 25.0f : -25.0f), {4, 10, 4}, 6, 3,
                           muzzle);
     }
     scene.meshes.push_back(ears.build());
@@ -129,17 +129,17 @@ ModelScene ModelMount::ghost()
     const std::string ghost = "ghost";
 
     ModelMeshBuilder body("body");
-    body.addEllipsoid(Placement::at(kBodyCentre), kBodyRadii, 6, 4, ghost);
+    body.addEllipsoid(MeshPlacement::at(kBodyCentre), kBodyRadii, 6, 4, ghost);
     scene.meshes.push_back(body.build());
 
     ModelMeshBuilder head("head");
-    head.addEllipsoid(Placement::at(kHeadCentre), kHeadRadii, 6, 3, ghost);
-    head.addEllipsoid(Placement::at(kMuzzleCentre), kMuzzleRadii, 6, 3, ghost);
+    head.addEllipsoid(MeshPlacement::at(kHeadCentre), kHeadRadii, 6, 3, ghost);
+    head.addEllipsoid(MeshPlacement::at(kMuzzleCentre), kMuzzleRadii, 6, 3, ghost);
     scene.meshes.push_back(head.build());
 
     ModelMeshBuilder legs("legs");
     for (int leg = 0; leg < 4; ++leg)
-        legs.addLathe(Placement::at(legFoot(leg)), {{9, 0, ghost}, {11, kLegTop, ghost}}, 4);
+        legs.addLathe(MeshPlacement::at(legFoot(leg)), {{9, 0, ghost}, {11, kLegTop, ghost}}, 4);
     scene.meshes.push_back(legs.build());
 
     ModelMeshBuilder extras("tail_horns");

@@ -61,7 +61,7 @@ ModelMesh torsoMesh(const RiderShape& shape)
 {
     const float seat = ModelMount::kBackHeight;
     ModelMeshBuilder torso("torso");
-    torso.addEllipsoid(Placement::at({shape.x, 0, seat + 24}), {15, 19, 25}, 8, 6, shape.clothing);
+    torso.addEllipsoid(MeshPlacement::at({shape.x, 0, seat + 24}), {15, 19, 25}, 8, 6, shape.clothing);
     projectClothUvs(torso);
     return torso.build();
 }
@@ -71,19 +71,19 @@ ModelMesh headMesh(const RiderShape& shape)
     const float seat = ModelMount::kBackHeight;
     const float x = shape.x;
     ModelMeshBuilder head("head");
-    head.addEllipsoid(Placement::at({x + 4, 0, seat + 62}), {15, 14, 15}, 8, 6, "skin");
-    head.addEllipsoid(Placement::at({x + 19, 0, seat + 60}), {5, 4, 5}, 6, 3, "skin");  // nose
+    head.addEllipsoid(MeshPlacement::at({x + 4, 0, seat + 62}), {15, 14, 15}, 8, 6, "skin");
+    head.addEllipsoid(MeshPlacement::at({x + 19, 0, seat + 60}), {5, 4, 5}, 6, 3, "skin");  // nose
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? 1.0f : -1.0f;
         const Vec3 earRoot{x + 2, 11 * s, seat + 65}, earTip{x - 4, 27 * s, seat + 74};
         const Vec3 d = earTip - earRoot;
-        head.addLathe(Placement::along(earRoot, earTip), {{4, 0, "skin"}, {0, std::sqrt(dot(d, d)), "skin"}}, 5);
+        head.addLathe(MeshPlacement::along(earRoot, earTip), {{4, 0, "skin"}, {0, std::sqrt(dot(d, d)), "skin"}}, 5);
     }
     head.projectUvs({1 / 25.0f, 0.4f / 25.0f, 0}, {0, 0.4f / 25.0f, 1 / 25.0f});
     const size_t tusks = head.vertexCount();
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? 1.0f : -1.0f;
-        head.addLathe(Placement::along({x + 15, 6 * s, seat + 52}, {x + 17, 7 * s, seat + 60}),
+        head.addLathe(MeshPlacement::along({x + 15, 6 * s, seat + 52}, {x + 17, 7 * s, seat + 60}),
                       {{1.8f, 0, "horn"}, {0, 8.2f, "horn"}}, 4);
     }
     head.projectUvs({0.1f, 0, 0}, {0, 0, 0.1f}, {}, tusks);
@@ -98,7 +98,7 @@ ModelMesh eyesMesh(const RiderShape& shape)
     for (int side = 0; side < 2; ++side) {
         const Vec3 centre{shape.x + 16, side == 0 ? 6.0f : -6.0f, seat + 67};
         const size_t first = eyes.vertexCount();
-        eyes.addEllipsoid(Placement::at(centre), {3.5f, 3.5f, 3.5f}, 6, 4, "eye");
+        eyes.addEllipsoid(MeshPlacement::at(centre), {3.5f, 3.5f, 3.5f}, 6, 4, "eye");
         eyes.projectUvs({0, -1 / 7.0f, 0}, {0, 0, 1 / 7.0f}, centre, first);
     }
     return eyes.build();
@@ -110,7 +110,7 @@ ModelMesh armMesh(const char* name, Vec3 shoulder, Vec3 hand, const std::string&
     arm.addLimb(shoulder, hand, 6.5f, 5, 6, clothing);
     projectClothUvs(arm);
     const size_t first = arm.vertexCount();
-    arm.addEllipsoid(Placement::at(hand), {6, 6, 6}, 6, 4, "skin");
+    arm.addEllipsoid(MeshPlacement::at(hand), {6, 6, 6}, 6, 4, "skin");
     arm.projectUvs({1 / 25.0f, 0, 0}, {0, 0, 1 / 25.0f}, {}, first);
     return arm.build();
 }
@@ -124,14 +124,14 @@ ModelMesh legMesh(const char* name, Vec3 hip, const std::string& clothing)
     leg.addLimb(hip, knee, 8, 7, 6, clothing);
     leg.addLimb(knee + Vec3{0, 0.5f * side, 0}, ankle, 6.5f, 5.5f, 6, clothing);
     projectClothUvs(leg);
-    leg.addEllipsoid(Placement::at(ankle + Vec3{5, 1 * side, -4}), {11, 6, 6}, 6, 3, "hoof");  // boot
+    leg.addEllipsoid(MeshPlacement::at(ankle + Vec3{5, 1 * side, -4}), {11, 6, 6}, 6, 3, "hoof");  // boot
     return leg.build();
 }
 
 ModelMesh bugleMesh(Vec3 hand)
 {
     ModelMeshBuilder bugle("bugle");
-    bugle.addLathe(Placement::along(hand + Vec3{-6, 0, -2}, hand + Vec3{22, 0, 10}),
+    bugle.addLathe(MeshPlacement::along(hand + Vec3{-6, 0, -2}, hand + Vec3{22, 0, 10}),
                    {{1.5f, 0, "brass"}, {2, 8, "brass"}, {3, 20, "brass"}, {9, 31, "brass"}}, 6);
     return bugle.build();
 }

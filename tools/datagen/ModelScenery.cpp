@@ -32,7 +32,7 @@ ModelScene ModelScenery::tree()
     scene.materials = {ModelMaterials::bark(), ModelMaterials::leaves()};
 
     ModelMeshBuilder trunk("trunk");
-    trunk.addLathe(Placement::at({}), {{40, 0, "bark"}, {30, 60, "bark"}, {22, 300, "bark"}, {10, 820, "bark"},
+    trunk.addLathe(MeshPlacement::at({}), {{40, 0, "bark"}, {30, 60, "bark"}, {22, 300, "bark"}, {10, 820, "bark"},
                                        {0, 900, "bark"}},
                    7);
     trunk.projectUvs({1 / 80.0f, 0.3f / 80.0f, 0}, {0, 0.3f / 80.0f, 1 / 240.0f});
@@ -43,7 +43,7 @@ ModelScene ModelScenery::tree()
     const float tiers[4][3] = {{220, 260, 300}, {400, 210, 280}, {560, 160, 270}, {700, 100, 250}};
     for (int i = 0; i < 4; ++i) {
         const float base = tiers[i][0], radius = tiers[i][1], height = tiers[i][2];
-        crown.addLathe(Placement::at({0, 0, 0}).rotated({0, 0, 1}, 20.0f * i),
+        crown.addLathe(MeshPlacement::at({0, 0, 0}).rotated({0, 0, 1}, 20.0f * i),
                        {{0.3f * radius, base + 40, "leaves"}, {radius, base, "leaves"}, {0, base + height, "leaves"}},
                        8);
     }
@@ -60,18 +60,18 @@ ModelScene ModelScenery::column()
     scene.materials = {ModelMaterials::stone()};
 
     ModelMeshBuilder base("base");
-    base.addBox(Placement::at({0, 0, 20}), {70, 70, 20}, "stone");
+    base.addBox(MeshPlacement::at({0, 0, 20}), {70, 70, 20}, "stone");
     projectSideUvs(base, 120);
     scene.meshes.push_back(base.build());
 
     ModelMeshBuilder shaft("shaft");
-    shaft.addLathe(Placement::at({}), {{46, 40, "stone"}, {48, 160, "stone"}, {44, 330, "stone"}, {40, 440, "stone"}},
+    shaft.addLathe(MeshPlacement::at({}), {{46, 40, "stone"}, {48, 160, "stone"}, {44, 330, "stone"}, {40, 440, "stone"}},
                    8);
     projectSideUvs(shaft, 120);
     scene.meshes.push_back(shaft.build());
 
     ModelMeshBuilder capital("capital");
-    capital.addBox(Placement::at({0, 0, 458}), {65, 65, 18}, "stone");
+    capital.addBox(MeshPlacement::at({0, 0, 458}), {65, 65, 18}, "stone");
     projectSideUvs(capital, 120);
     scene.meshes.push_back(capital.build());
     return finish(scene);
@@ -83,7 +83,7 @@ ModelScene ModelScenery::roots()
     scene.materials = {ModelMaterials::bark(), ModelMaterials::rock()};
 
     ModelMeshBuilder stump("stump");
-    stump.addLathe(Placement::at({}), {{55, 0, "bark"}, {48, 40, "bark"}, {42, 110, "bark"}}, 7);
+    stump.addLathe(MeshPlacement::at({}), {{55, 0, "bark"}, {48, 40, "bark"}, {42, 110, "bark"}}, 7);
     projectSideUvs(stump, 80);
     scene.meshes.push_back(stump.build());
 
@@ -100,7 +100,7 @@ ModelScene ModelScenery::roots()
     scene.meshes.push_back(roots.build());
 
     ModelMeshBuilder rock("rock");
-    rock.addEllipsoid(Placement::at({120, 90, 18}).rotated({0, 0, 1}, 30), {42, 30, 26}, 7, 4, "rock");
+    rock.addEllipsoid(MeshPlacement::at({120, 90, 18}).rotated({0, 0, 1}, 30), {42, 30, 26}, 7, 4, "rock");
     projectSideUvs(rock, 60);
     scene.meshes.push_back(rock.build());
     return finish(scene);
@@ -116,7 +116,7 @@ ModelScene ModelScenery::mushrooms()
     for (int i = 0; i < 3; ++i) {
         const float s = sizes[i];
         ModelMeshBuilder mushroom(names[i]);
-        const Placement at = Placement::at(spots[i]).scaled({s, s, s}).rotated({0, 0, 1}, 17.0f * i);
+        const MeshPlacement at = MeshPlacement::at(spots[i]).scaled({s, s, s}).rotated({0, 0, 1}, 17.0f * i);
         mushroom.addLathe(at, {{22, 0, "mushroom_stem"}, {17, 60, "mushroom_stem"}, {19, 125, "mushroom_stem"}}, 7);
         const size_t cap = mushroom.vertexCount();
         mushroom.addLathe(at, {{18, 110, "mushroom_cap"},
@@ -137,7 +137,7 @@ ModelScene ModelScenery::columnEnd()
     ModelScene scene;
     scene.materials = {ModelMaterials::wood()};
     ModelMeshBuilder block("block");
-    block.addBox(Placement::at({0, 0, 30}), {60, 60, 30}, "wood");
+    block.addBox(MeshPlacement::at({0, 0, 30}), {60, 60, 30}, "wood");
     block.projectUvs({1 / 120.0f, 0, 0}, {0, 1 / 120.0f, 0});
     scene.meshes.push_back(block.build());
     return finish(scene);

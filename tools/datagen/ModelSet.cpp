@@ -1,9 +1,6 @@
 #include "ModelSet.h"
 
-#include "ModelBeer.h"
-#include "ModelMount.h"
-#include "ModelRider.h"
-#include "ModelScenery.h"
+#include "ModelCatalog.h"
 #include "ThreeDsWriter.h"
 
 #include <algorithm>
@@ -14,7 +11,6 @@
 
 namespace {
 
-const char* kModelDir = "data/models/";
 
 void writeText(const std::string& path, const std::string& text)
 {
@@ -51,27 +47,10 @@ std::string maskFileText(const std::vector<ModelMask>& masks)
 
 }  // namespace
 
-std::vector<std::pair<std::string, ModelScene>> buildModelSet()
-{
-    const std::string dir = kModelDir;
-    return {
-        {dir + "cow_without_ht.3DS", ModelMount::mount()},
-        {"saule_end_2.3DS", ModelScenery::columnEnd()},
-        {dir + "booze.3DS", ModelBeer::bottle()},
-        {dir + "saeule.3DS", ModelScenery::column()},
-        {dir + "tree.3DS", ModelScenery::tree()},
-        {dir + "ork_3_anim.3DS", ModelRider::frontRider()},
-        {dir + "ork_2_anim.3DS", ModelRider::backRider()},
-        {dir + "root_1.3DS", ModelScenery::roots()},
-        {dir + "mushrooms_1.3DS", ModelScenery::mushrooms()},
-        {dir + "reduced_ghost.3DS", ModelMount::ghost()},
-    };
-}
-
 void writeModelSet(const std::string& gameDir)
 {
     const std::filesystem::path root(gameDir);
-    std::filesystem::create_directories(root / kModelDir);
+    std::filesystem::create_directories(root / kModelCatalogDir);
     for (const auto& [relative, scene] : buildModelSet()) {
         const std::string path = (root / relative).string();
         ThreeDsWriter::save(scene, path);
@@ -85,7 +64,7 @@ void writeModelSet(const std::string& gameDir)
 float sceneryLift(const std::string& modelFile, float scale)
 {
     for (const auto& [relative, scene] : buildModelSet()) {
-        if (relative != kModelDir + modelFile && relative != modelFile)
+        if (relative != kModelCatalogDir + modelFile && relative != modelFile)
             continue;
         float low = 0, high = 0;
         bool first = true;

@@ -1,9 +1,5 @@
 #pragma once
-#include "ModelScene.h"
-
 #include <string>
-#include <utility>
-#include <vector>
 
 // Writes the game's 3DS models and their side files under the game directory:
 // ten models (nine under data/models/, "saule_end_2.3DS" in the directory
@@ -11,9 +7,6 @@
 // the tree's mask file "tree.mat". Throws std::runtime_error when a file
 // cannot be written.
 void writeModelSet(const std::string& gameDir);
-
-// The same models, in memory, with their paths relative to the game directory.
-std::vector<std::pair<std::string, ModelScene>> buildModelSet();
 
 // Scenery models stand z-up with their base on z = 0, in the figures' units.
 // The game bakes each static model around its bounding-box centre, so with
