@@ -563,6 +563,12 @@ TEST_F(ModelSetTest, PropsAndSceneryStandZUp)
         EXPECT_GT(h.z - l.z, h.x - l.x) << file;
         EXPECT_NEAR(l.z, 0.0f, 1e-3f) << file;
     }
+    // The object map lifts each copy from its baked centre to its base.
+    for (const char* file : {"tree.3DS", "root_1.3DS"}) {
+        const auto [l, h] = bounds(model(std::string("data/models/") + file));
+        EXPECT_NEAR(sceneryLift(file, 0.08f), (l.z + h.z) / 2 * 0.08f, 1e-4f) << file;
+    }
+    EXPECT_EQ(sceneryLift("no_such.3DS", 0.08f), 0.0f);
     EXPECT_EQ(sideFiles.at("data/models/tree.mat"), "leaves\ndata/textures/leaves_mask.bmp\n");
     bool leaves = false;
     for (const ParsedMaterial& material : model("data/models/tree.3DS").materials)

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 void writeText(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
