@@ -66,6 +66,9 @@ KesFont::~KesFont()
 
 void KesFont::buildGlyphs()
 {
+    if (listBase != 0)
+        glDeleteLists(listBase - kFirstGlyphCode, kFirstGlyphCode + kGlyphCount);
+    listBase = 0;
     GLuint first = glGenLists(kFirstGlyphCode + kGlyphCount);
     if (first == 0)
         return;
