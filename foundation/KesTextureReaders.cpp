@@ -669,8 +669,9 @@ int KesTexture::loadGIF(const char* fileName)
         return 1;
     ByteReader in(bytes);
     char signature[7] = {};
+    // Control bytes would break the log's line structure: shown as '?'.
     for (size_t i = 0; i < 6 && i < bytes.size(); ++i)
-        signature[i] = char(bytes[i]);
+        signature[i] = bytes[i] >= 0x20 && bytes[i] < 0x7F ? char(bytes[i]) : '?';
     if (bytes.size() < 6 || std::memcmp(signature, "GIF87a", 6) != 0) {
         appendErrorLog(kGifError, "\tunsopported gif format %s\n", signature);
         return 1;

@@ -686,6 +686,7 @@ TEST(LoadGIF, RefusesWhatItCannotRead)
         {"missing", {}, "\tfile not found: x.gif\n"},
         {"89a", v89, "\tunsopported gif format GIF89a\n"},
         {"short signature", {'G', 'I', 'F'}, "\tunsopported gif format GIF\n"},
+        {"control bytes", {'G', 'I', 'F', '\n', 0, 'a', 0}, "\tunsopported gif format GIF??a\n"},
         {"no tables", noTables, "\tno color map defined\n"},
         {"code size 12", bigCode, "\tunsupported lzw code size 12\n"},
         {"zero width", zeroSize, "\timage size not supported: 0 x 2\n"},
