@@ -32,7 +32,7 @@ constexpr float kLength = (H - 1) * kCell;
 float centreLine(float z)
 {
     float swing = smoothStep(300.0f, 1000.0f, z);
-    return kStartX - 520.0f * swing * std::sin(2.0f * kPi * (z - 300.0f) / 2600.0f);
+    return kStartX - 420.0f * swing * std::sin(2.0f * kPi * (z - 300.0f) / 2400.0f);
 }
 
 // Downhill profile 0..1 along the course: steep stretches alternate with
@@ -40,16 +40,16 @@ float centreLine(float z)
 float profile(float z)
 {
     float u = z / kLength;
-    return u - 0.7f * std::sin(6.0f * kPi * u) / (6.0f * kPi);
+    return u + 0.7f * std::sin(6.0f * kPi * u) / (6.0f * kPi);
 }
 
 float steepness(float z)
 {
     float u = z / kLength;
-    return 1.0f - 0.7f * std::cos(6.0f * kPi * u);
+    return 1.0f + 0.7f * std::cos(6.0f * kPi * u);
 }
 
-constexpr float kTop = 222.0f, kDrop = 207.0f;
+constexpr float kTop = 236.0f, kDrop = 224.0f;
 
 float floorHeight(float z)
 {
@@ -60,7 +60,7 @@ struct Kicker {
     float z;       // where the ramp starts rising
     float height;  // height of its lip above the slope
 };
-const Kicker kKickers[] = {{950.0f, 18.0f}, {2000.0f, 22.0f}, {3050.0f, 26.0f}};
+const Kicker kKickers[] = {{750.0f, 18.0f}, {1600.0f, 22.0f}, {2400.0f, 26.0f}};
 
 // Ramp across the valley floor: a rise to a lip, then a drop below the
 // slope (so the rider takes off) and back.
@@ -168,15 +168,18 @@ void writeHeightMap(const std::string& path, const std::vector<float>& heights)
 void materialAt(float x, float z, float& snow, float& grass, float& ice)
 {
     float across = std::fabs(x - centreLine(z));
-    float fast = smoothStep(1.2f, 1.55f, steepness(z));
-    float onLine = 1.0f - smoothStep(180.0f, 320.0f, across);
-    float streaks = fractalNoise2(x / 150.0f, z / 400.0f, 0, 0, 3, 0.5f, 131);
-    ice = std::clamp(fast * onLine * smoothStep(0.3f, 0.5f, streaks), 0.0f, 1.0f);
+    // Ice lanes on the steep, fast stretches (not right at the start, where
+    // the rider has to find the line).
+    float fast = smoothStep(1.05f, 1.5f, steepness(z)) * smoothStep(350.0f, 600.0f, z);
+    float onLine = 1.0f - smoothStep(160.0f, 300.0f, across);
+    float streaks = fractalNoise2(x / 120.0f, z / 500.0f, 0, 0, 3, 0.5f, 131);
+    ice = std::clamp(fast * onLine * (0.55f + 0.45f * streaks) * 1.5f - 0.25f, 0.0f, 1.0f);
 
-    float patches = fractalNoise2(x / 350.0f, z / 350.0f, 0, 0, 4, 0.5f, 137);
-    float onSides = smoothStep(350.0f, 600.0f, across);
-    float threshold = 0.62f - 0.08f * onSides;
-    grass = smoothStep(threshold, threshold + 0.08f, patches) * (0.5f + 0.5f * onSides);
+    // Grass patches, mostly on the valley sides where the wind strips the snow.
+    float patches = fractalNoise2(x / 300.0f, z / 300.0f, 0, 0, 4, 0.5f, 137);
+    float onSides = smoothStep(350.0f, 700.0f, across);
+    float threshold = 0.70f - 0.04f * onSides;
+    grass = smoothStep(threshold, threshold + 0.06f, patches) * (0.6f + 0.4f * onSides);
     grass = std::min(grass, 1.0f - ice);
     snow = std::max(0.0f, 1.0f - ice - grass);
 }
@@ -275,7 +278,7 @@ void placeScenery(Scenery& s)
         s.add(x, z, kTree, size(0.8f, 1.3f), spin());
     }
     // ...and a few stand on the line itself.
-    const float onLine[] = {620.0f, 1500.0f, 1780.0f, 2650.0f, 2900.0f, 3700.0f};
+    const float onLine[] = {560.0f, 1350.0f, 2200.0f, 2950.0f};
     for (float z : onLine) {
         float x = centreLine(z) + rng.range(-90.0f, 90.0f);
         if (!nearFeature(x, z))

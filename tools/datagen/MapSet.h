@@ -10,4 +10,4 @@ void writeMapSet(const std::string& gameDir);
 
 // Size of the course grid: columns along x, rows along z, 50 units a cell.
 constexpr int kCourseColumns = 80;
-constexpr int kCourseRows = 84;
+constexpr int kCourseRows = 66;

@@ -328,11 +328,16 @@ Song raceSong()
 
 } // namespace
 
-void writeMusic(const std::string& gameDir)
+void writeMenuMusic(const std::string& gameDir)
 {
     std::vector<float> right;
     std::vector<float> left = render(menuSong(), right);
     writeOgg(gameDir + "/data/music/01.ogg", left, right, kRate, 0.2f);
-    left = render(raceSong(), right);
+}
+
+void writeRaceMusic(const std::string& gameDir)
+{
+    std::vector<float> right;
+    std::vector<float> left = render(raceSong(), right);
     writeOgg(gameDir + "/02.ogg", left, right, kRate, 0.2f);
 }

@@ -37,9 +37,10 @@ void paintMountains(Picture& pic, float base, float amplitude, float frequency, 
             if (fy < top)
                 continue;
             float depth = (fy - top) / amplitude;
-            float streak = fractalNoise2(fx * 40.0f, fy * 8.0f, 0, 0, 3, 0.5f, seed + 7);
-            float snowLine = 0.35f + 0.5f * streak;
-            Colour c = depth < snowLine ? snow : mix(snow, rock, std::min(1.0f, (depth - snowLine) * 4.0f));
+            // Snow on the tops, rock showing through further down.
+            float streak = fractalNoise2(fx * 24.0f, fy * 24.0f, 0, 0, 4, 0.5f, seed + 7);
+            float rockiness = smoothStep(0.45f, 0.8f, streak + 0.7f * depth);
+            Colour c = mix(snow, rock, rockiness * 0.7f);
             c = mix(c, hazeColour, haze);
             float edge = std::clamp((fy - top) * h, 0.0f, 1.0f);
             pic.blend(x, y, c, edge);
@@ -86,7 +87,7 @@ void writeLoadScreen(const std::string& gameDir)
             pic.set(x, y, sky);
     }
     const Colour haze{0.78f, 0.86f, 0.96f};
-    paintMountains(pic, 0.52f, 0.22f, 3.0f, {0.45f, 0.50f, 0.62f}, {0.93f, 0.95f, 1.0f}, 0.55f, haze, 11);
+    paintMountains(pic, 0.52f, 0.24f, 3.5f, {0.45f, 0.50f, 0.62f}, {0.93f, 0.95f, 1.0f}, 0.55f, haze, 11);
     paintMountains(pic, 0.64f, 0.20f, 2.2f, {0.32f, 0.34f, 0.42f}, {0.97f, 0.98f, 1.0f}, 0.25f, haze, 23);
     // The slope in front, white with soft blue shading.
     for (int y = 0; y < size; ++y)
@@ -171,7 +172,7 @@ void writeHudPictures(const std::string& gameDir)
             overlay.set(x, y, grey(band(p.r, kArcInner, kArcOuter, pixel) * upper));
 
             // Always visible: a faint track of the arc, its rim and the ticks.
-            float track = 0.22f * band(p.r, kArcInner, kArcOuter, pixel);
+            float track = 0.22f * band(p.r, kArcInner, kArcOuter, pixel) * std::clamp(p.v / pixel + 0.5f, 0.0f, 1.0f);
             float rim = 0.9f * band(p.r, kArcOuter + 0.015f, kArcOuter + 0.035f, pixel);
             float tick = 0.0f;
             for (int i = 0; i <= 7; ++i) {

@@ -55,7 +55,7 @@ float mountainHeight(Vec d)
     float cx = d.x / len, cz = d.z / len;
     float n = fractalNoise3(cx * 3.0f + 10.0f, cz * 3.0f + 10.0f, 0.5f, 5, 0.5f, 301);
     float peaks = 1.0f - std::fabs(n - 0.5f) * 2.0f;
-    return 0.015f + 0.11f * peaks * peaks;
+    return 0.02f + 0.16f * peaks * peaks;
 }
 
 Colour skyColour(Vec d)
@@ -87,9 +87,10 @@ Colour skyColour(Vec d)
     if (e < ridge && e > -0.2f) {
         float depth = (ridge - e) / ridge;
         float streak = fractalNoise3(d.x * 40.0f, d.y * 60.0f, d.z * 40.0f, 3, 0.5f, 313);
-        Colour rock{0.55f, 0.60f, 0.72f}, snow{0.93f, 0.95f, 1.0f};
-        Colour m = depth < 0.3f + 0.5f * streak ? snow : mix(snow, rock, 0.6f);
-        m = mix(m, haze, 0.45f + 0.4f * std::min(1.0f, std::max(0.0f, -e) * 8.0f));
+        Colour rock{0.45f, 0.50f, 0.64f}, snow{0.95f, 0.97f, 1.0f};
+        float rockiness = smoothStep(0.5f, 0.7f, streak + 0.5f * depth);
+        Colour m = mix(snow, rock, rockiness * 0.8f);
+        m = mix(m, haze, 0.3f + 0.5f * std::min(1.0f, std::max(0.0f, -e) * 8.0f));
         float edge = std::clamp((ridge - e) * 400.0f, 0.0f, 1.0f);
         c = mix(c, m, edge);
     }

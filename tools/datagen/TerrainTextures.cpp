@@ -27,9 +27,10 @@ Picture snow()
         for (int x = 0; x < kSize; ++x) {
             float drift = tiled(x, y, kPeriod, 5, 0.55f, 41);
             float grain = tiled(x, y, 64, 2, 0.5f, 42);
-            Colour shadow{0.80f, 0.86f, 0.95f}, light{0.98f, 0.99f, 1.0f};
-            Colour c = mix(shadow, light, smoothStep(0.25f, 0.75f, drift));
-            c = scale(c, 0.96f + 0.05f * grain);
+            float ripple = tiled(x, y, 32, 3, 0.5f, 43);
+            Colour shadow{0.86f, 0.90f, 0.97f}, light{0.97f, 0.98f, 1.0f};
+            Colour c = mix(shadow, light, 0.35f + 0.65f * smoothStep(0.2f, 0.8f, 0.6f * drift + 0.4f * ripple));
+            c = scale(c, 0.97f + 0.04f * grain);
             pic.set(x, y, c);
         }
     for (int i = 0; i < 260; ++i) {

@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         // The parts write separate files and share nothing, so they run side
         // by side; each is deterministic on its own.
         std::vector<std::function<void(const std::string&)>> parts = {
-            writeMusic, writeSkyBox, writeLoadScreen, writeHudPictures, writeSnowflake, writeFontSheet,
+            writeMenuMusic, writeRaceMusic, writeSkyBox, writeLoadScreen, writeHudPictures, writeSnowflake, writeFontSheet,
             writeTerrainTextures, writeModelTextures, writeMapSet, writeSounds};
         std::vector<std::future<void>> running;
         for (auto& part : parts)
