@@ -10,5 +10,5 @@ $SUDO apt-get install -y --no-install-recommends \
   freeglut3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri \
   libode-dev libopenal-dev libalut-dev libvorbis-dev \
   libfreetype-dev fonts-dejavu-core libpng-dev \
-  libgtest-dev libgmock-dev libglm-dev libstb-dev libbenchmark-dev \
+  libgtest-dev libgmock-dev libglm-dev libstb-dev libbenchmark-dev libassimp-dev \
   xvfb xauth xdotool imagemagick x11-apps
