@@ -71,6 +71,15 @@ public:
     // Also hands the mask to every mesh already attached.
     void setMaskTexture(int index);
 
+    // Drawing (with the mesh range draws): the material's colours, then every
+    // attached range for the copies of its model. One view, or a view of the
+    // split screen.
+    void draw();
+    void draw(int view);
+    // Cut-out draw for the texture batch: binds the model's buffers on both
+    // texture units and draws only the placed copies of the view.
+    void drawMasked(int view);
+
     void setNameChar(char c, int position);  // positions past 18 are ignored
     void setAmbientColor1(uint8_t r, uint8_t g, uint8_t b);
     void setAmbientColor2(uint8_t r, uint8_t g, uint8_t b);

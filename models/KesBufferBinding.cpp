@@ -1,0 +1,8 @@
+#include "KesBufferBinding.h"
+
+int gBoundModelId = 0;
+
+void invalidateBufferBinding()
+{
+    gBoundModelId = 0;
+}
