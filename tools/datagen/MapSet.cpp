@@ -7,11 +7,11 @@
 #include "Random.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <vector>
 
 namespace {
@@ -366,11 +366,18 @@ void removeLightMapCaches(const std::string& mapDir)
     namespace fs = std::filesystem;
     if (!fs::exists(mapDir))
         return;
-    const std::regex cache(R"(twin_paths_\d+_\d+_\d+_.*\.bmp)");
+    // "twin_paths_" + texels per cell, passes, radius and light, + ".bmp";
+    // the material map "twin_paths_conv.bmp" has no number there.
+    const std::string prefix = "twin_paths_", suffix = ".bmp";
     std::vector<fs::path> stale;
-    for (const auto& entry : fs::directory_iterator(mapDir))
-        if (std::regex_match(entry.path().filename().string(), cache))
+    for (const auto& entry : fs::directory_iterator(mapDir)) {
+        const std::string name = entry.path().filename().string();
+        bool cache = name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+                     name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                     std::isdigit(static_cast<unsigned char>(name[prefix.size()]));
+        if (cache)
             stale.push_back(entry.path());
+    }
     for (const auto& p : stale)
         fs::remove(p);
 }
