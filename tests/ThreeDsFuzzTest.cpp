@@ -3,6 +3,8 @@
 // a hang or (under the sanitizers) a leak or an out-of-bounds read.
 
 #include "KesKeyframeNode.h"
+#include "KesMaterial.h"
+#include "KesMesh.h"
 #include "KesObject.h"
 #include "KesTexture.h"
 #include "ModelTestSupport.h"
@@ -75,7 +77,28 @@ TEST(ThreeDsFuzz, TheIntactModelLoadsCleanly)
     EXPECT_EQ(model.nodes[1]->parent, model.nodes[0]);
     EXPECT_EQ(model.faceCount, 3 + 4);
     EXPECT_EQ(model.texturedFaceCount, 3);
-    EXPECT_EQ(library.textures->size(), 3u);
+    EXPECT_EQ(library.textures->size(), 3u);  // the opacity map adds none
+    const KesMaterial* skin = library.materials[0];
+    ASSERT_STREQ(skin->getName(), "skin");
+    const std::pair<int, int> words[] = {{skin->shininess, 10},           {skin->shininess_strength, 11},
+                                         {skin->transparency, 12},        {skin->transparency_falloff, 13},
+                                         {skin->reflect_blur, 14},        {skin->self_illumination, 15},
+                                         {skin->material_type, 3},        {skin->tex1_ammount, 100},
+                                         {skin->tex1_map_option, 0x10},   {skin->tex2_ammount, 50},
+                                         {skin->bump_ammount, 20},        {skin->ammount_of_bump, 5},
+                                         {skin->tex1Batch, 1},            {skin->tex2Texture, 1},
+                                         {skin->bumpTexture, 2}};
+    for (size_t i = 0; i < sizeof words / sizeof words[0]; ++i)
+        EXPECT_EQ(words[i].first, words[i].second) << "value " << i;
+    EXPECT_FLOAT_EQ(skin->ambientcolor1[2], 3 / 255.0f);
+    EXPECT_FLOAT_EQ(skin->diffusecolor1[0], 4 / 255.0f);
+    EXPECT_FLOAT_EQ(skin->diffusecolor2[2], 9 / 255.0f);
+    EXPECT_FLOAT_EQ(skin->specularcolor1[1], 9 / 255.0f);
+    EXPECT_FLOAT_EQ(skin->wire_thickness, 1.5f);
+    EXPECT_FLOAT_EQ(skin->tex1_map_filtering_blur, 0.1f);
+    EXPECT_FLOAT_EQ(skin->tex1_scale_u, 1);
+    EXPECT_FLOAT_EQ(model.meshes[0]->meshMatrix.m[12], -2);  // local axes at (2, 3, 4)
+    EXPECT_FLOAT_EQ(model.nodes[0]->pivot_point[0], 1);
 }
 
 TEST(ThreeDsFuzz, EveryTruncationLoadsWithoutHarm)
