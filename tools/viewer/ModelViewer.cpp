@@ -14,7 +14,7 @@
 
 namespace {
 
-const int kSize = 384;
+const int kSize = 256;
 
 bool writePng(const std::string& path, const GalleryPicture& picture)
 {
