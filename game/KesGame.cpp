@@ -1,5 +1,7 @@
 #include "KesGame.h"
 
+#include "KesObject.h"
+
 #include <GL/freeglut.h>
 
 FrameKind frameKindFor(int state)
@@ -22,6 +24,9 @@ KesGame::KesGame()
 
 KesGame::~KesGame()
 {
+    for (KesObject* model : models)
+        delete model;
+    models.clear();
     if (lightList != 0) {
         glDeleteLists(lightList, 1);
         lightList = 0;

@@ -7,12 +7,21 @@
 #include "KesHighscore.h"
 #include "KesMessageList.h"
 #include "KesOggStream.h"
+#include "KesSoundSource.h"
+#include "KesTexture.h"
+#include "KesVector.h"
 
 #include <GL/glew.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+class KesObject;
+class KesMaterial;
+class KesMaterialBatch;
+class KesTextureBatch;
 
 enum GameState {
     Menu = 0,
@@ -64,7 +73,8 @@ public:
     void quit();
     void mouseButton(int button, int buttonState);
 
-    // Loading sequence: one step per frame.
+    // Loading sequence: one step per frame, 22 steps, then the menu.
+    static constexpr int kLoadingSteps = 22;
     void loadStep();
 
     // The screens that are not a race: they queue their labels on the font
@@ -77,13 +87,21 @@ public:
     int loadScreenTexture = -1;
     std::string playerName;
     int64_t score = 0;
+    KesSoundSource sounds[15];  // by GameSound; made while loading
     KesMessageList messages;
+    KesTextureList textures;
+    std::vector<KesObject*> models;  // owned; the ten models by role
+    std::vector<KesMaterialBatch*> materialBatches;
+    std::vector<KesTextureBatch*> textureBatches;
+    std::vector<KesMaterial*> materials;
     KesOggStream raceMusic;
     KesOggStream menuMusic;
     KesHighscore highscores{".\\score.txt", false, 5};
     std::unique_ptr<KesFont> font;  // made while loading
+    KesVector lightDirection;
     int state = Loading;
     int racePhase = 0;
+    KesVector lastContactPosition[2];
     KesFpsCounter fpsCounter;
     int64_t lastFrameTime = 0;
     int64_t deadline[2] = {0, 0};
@@ -100,6 +118,17 @@ public:
 
 private:
     void typeNameCharacter(int code);
+    void toggleTextureFilter();
+    void toggleMipmaps();
     void clearText();
     void renderText();
+
+    void runLoadingStep(int step);
+    void drawProgressScreen();
+    void loadSoundsAndMusic();
+    void openMusic();
+    void makeModels();
+    void loadModel(int index);
+    void setUpLight();
+    void setUpPointSprites();
 };

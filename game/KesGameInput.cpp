@@ -1,5 +1,7 @@
 #include "KesGame.h"
 
+#include "KesTexture.h"
+
 #include <cstdlib>
 
 bool gShowShadowVolumes = false;
@@ -18,10 +20,32 @@ void KesGame::keyDown(int code)
     case 104: gShowShadowVolumes = !gShowShadowVolumes; break;
     case 2: gShowDebugText = !gShowDebugText; break;
     case 3: gWireframe = !gWireframe; break;
+    case 4: toggleTextureFilter(); break;
+    case 5: toggleMipmaps(); break;
     default: break;
     }
     if (state == NameEntry)
         typeNameCharacter(code);
+}
+
+// Start-up already chose linear filtering with mipmaps, so the first press
+// of F4 or F5 keeps the settings and the second one switches.
+void KesGame::toggleTextureFilter()
+{
+    if (gFilterNearestNext)
+        setTextureFilterNearest();
+    else
+        setTextureFilterLinear();
+    gFilterNearestNext = !gFilterNearestNext;
+}
+
+void KesGame::toggleMipmaps()
+{
+    if (gMipmapsOffNext)
+        disableMipmaps();
+    else
+        enableMipmaps();
+    gMipmapsOffNext = !gMipmapsOffNext;
 }
 
 void KesGame::typeNameCharacter(int code)
@@ -41,8 +65,13 @@ void KesGame::keyUp(int code)
     keys[code] = false;
 }
 
+// Escape: release what loading has made so far (nothing before step 1).
 void KesGame::quit()
 {
+    for (int slot = Pickup; slot <= Praise; ++slot)
+        sounds[slot].release();
+    raceMusic.setVolume(0.0f);
+    raceMusic.close();
 }
 
 void KesGame::mouseButton(int button, int buttonState)

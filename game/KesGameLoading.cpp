@@ -1,10 +1,231 @@
 #include "KesGame.h"
 
+#include "KesObject.h"
+#include "KesSoundBuffer.h"
+#include "KesTextureAnimation.h"
+#include "KesTextureBatch.h"
+#include "Platform.h"
+#include "Window.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct ModelFile {
+    const char* path;
+    bool animated;  // animated models keep their keyframes; the others are baked
+};
+
+// The ten models by their index in KesGame::models.
+const ModelFile kModelFiles[10] = {
+    {"data/models/cow_without_ht.3DS", true},
+    {"saule_end_2.3DS", false},
+    {"data/models/booze.3DS", false},
+    {"data/models/saeule.3DS", false},
+    {"data/models/tree.3DS", false},
+    {"data/models/ork_3_anim.3DS", true},
+    {"data/models/ork_2_anim.3DS", true},
+    {"data/models/root_1.3DS", false},
+    {"data/models/mushrooms_1.3DS", false},
+    {"data/models/reduced_ghost.3DS", true},
+};
+
+struct SoundFile {
+    const char* path;
+    GameSound slot;
+    bool looping;
+};
+
+const SoundFile kSoundFiles[12] = {
+    {".\\data\\sounds\\snore.wav", Snore, true},
+    {".\\data\\sounds\\horn.wav", Horn, false},
+    {".\\data\\sounds\\win.wav", Win, false},
+    {".\\data\\sounds\\lost.wav", Lost, false},
+    {".\\data\\sounds\\start.wav", Start, false},
+    {".\\data\\sounds\\lose.wav", Lose, false},
+    {".\\data\\sounds\\grass.wav", GrassLoop, true},
+    {".\\data\\sounds\\pfferp.wav", Pickup, false},
+    {".\\data\\sounds\\speed.wav", SpeedLoop, true},
+    {".\\data\\sounds\\ice.wav", IceLoop, true},
+    {".\\data\\sounds\\heya.wav", Praise, false},
+    {".\\data\\sounds\\jump.wav", Jump, false},
+};
+
+}  // namespace
+
 void KesGame::loadStep()
 {
-    // Nothing else to load yet: the font, then straight to the menu.
-    if (!font)
-        font = std::make_unique<KesFont>("data/textures/Font.tga", "data/textures/Font_mask.bmp");
+    if (loadingStep >= kLoadingSteps)
+        state = Menu;
+    else
+        runLoadingStep(loadingStep);
     loadingStep += 1;
-    state = Menu;
+    drawProgressScreen();
+}
+
+void KesGame::runLoadingStep(int step)
+{
+    switch (step) {
+    case 0:
+        loadScreenTexture = addTexture("data/textures/load_screen.bmp", &textures);
+        break;
+    case 1:
+        loadSoundsAndMusic();
+        break;
+    case 2:
+        mouseX = mouseY = 0;
+        lastFrameTime = 0;
+        lightList = 0;
+        for (bool& key : keys)
+            key = false;
+        makeModels();
+        printProgress("object_1 ....\n");
+        loadModel(1);
+        break;
+    case 3: printProgress("object_3 ....\n"); loadModel(3); break;
+    case 4: printProgress("object_0 ....\n"); loadModel(0); break;
+    case 5: printProgress("object_6 ....\n"); loadModel(6); break;
+    case 6: printProgress("object_4 ....\n"); loadModel(4); break;
+    case 7: printProgress("object_2 ....\n"); loadModel(2); break;
+    case 8: printProgress("object_7 ....\n"); loadModel(7); break;
+    case 9:
+        printProgress("object_8 ....\n");
+        loadModel(8);
+        printProgress("object_9 ....\n");
+        loadModel(9);
+        break;
+    case 10: printProgress("object_5 ....\n"); loadModel(5); break;
+    case 12:
+        font = std::make_unique<KesFont>("data/textures/Font.tga", "data/textures/Font_mask.bmp");
+        break;
+    case 16:
+        setUpLight();
+        break;
+    case 17:
+        setUpPointSprites();
+        std::srand(unsigned(currentSeconds()));
+        break;
+    case 20:
+        setTextureList(&textures);
+        loadTextureAnimation("data/textures/auge.txt");
+        break;
+    default:
+        // Edge lists, the course, sky, cameras, players, beers, shadow
+        // textures and the HUD arrive with the race.
+        break;
+    }
+}
+
+void KesGame::loadSoundsAndMusic()
+{
+    ghostMode = false;
+    lastContactTime = 0;
+    KesSoundBuffer::initAudio();
+    for (const SoundFile& file : kSoundFiles) {
+        KesSoundBuffer buffer;
+        buffer.load(file.path);
+        sounds[file.slot].init(buffer);
+        if (file.looping)
+            sounds[file.slot].setLooping(true);
+    }
+    openMusic();
+    KesTextureBatch::setTextureList(&textures);
+}
+
+// Without its music the game cannot go on: the reason goes to "err.txt" and
+// standard error, and the program ends.
+void KesGame::openMusic()
+{
+    try {
+        menuMusic.open(".\\data\\music\\01.ogg");
+        menuMusic.setVolume(0.5f);
+        raceMusic.open("02.ogg");
+        raceMusic.setVolume(0.5f);
+    } catch (const std::string& reason) {
+        appendErrorLog("Error KesGame::loadStep \n", "\t%s\n", reason.c_str());
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        std::exit(1);
+    }
+}
+
+void KesGame::makeModels()
+{
+    for (int i = 0; i < 10; ++i)
+        models.push_back(new KesObject());
+}
+
+void KesGame::loadModel(int index)
+{
+    const ModelFile& file = kModelFiles[index];
+    KesObject* model = models[index];
+    if (file.animated)
+        model->load3ds(file.path, &textures, textureBatches, materialBatches, materials);
+    else
+        model->load(file.path, &textures, textureBatches, materialBatches, materials);
+}
+
+void KesGame::setUpLight()
+{
+    lightDirection.set(0.0f, 1.0f, -1.0f);
+    lightDirection.normalize();
+    lightList = glGenLists(1);
+    lightPosition[0] = lightDirection.x;
+    lightPosition[1] = lightDirection.y;
+    lightPosition[2] = lightDirection.z;
+    lightPosition[3] = 0.0f;
+    racePhase = 0;
+    glNewList(lightList, GL_COMPILE);
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glEndList();
+}
+
+void KesGame::setUpPointSprites()
+{
+    if (!gPointSpritesSupported)
+        return;
+    const GLfloat attenuation[3] = {1.0f, 0.0f, 0.01f};
+    glPointParameterfvARB(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
+    GLfloat largest = 0.0f;
+    glGetFloatv(GL_POINT_SIZE_MAX_ARB, &largest);
+    if (largest > 100.0f)
+        largest = 100.0f;
+    glPointSize(largest);
+    glPointParameterfARB(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 60.0f);
+    glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, 1.0f);
+    glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, largest);
+    glTexEnvf(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+}
+
+// The loading picture with a blue bar below it that grows by one step.
+void KesGame::drawProgressScreen()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    if (loadScreenTexture >= 0 && loadScreenTexture < int(textures.size()))
+        textures[loadScreenTexture]->bind();
+    glDisable(GL_LIGHTING);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glTranslatef(0.0f, 0.0f, -8.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f); glVertex3f(-2.0f, -2.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f); glVertex3f(2.0f, -2.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f); glVertex3f(2.0f, 2.0f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f); glVertex3f(-2.0f, 2.0f, 0.0f);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(0.0f, 0.0f, 1.0f);
+    const float barEnd = float(loadingStep) / 11.0f;
+    glBegin(GL_QUADS);
+    glVertex3f(-2.0f, -2.5f, 0.0f);
+    glVertex3f(barEnd, -2.5f, 0.0f);
+    glVertex3f(barEnd, -2.2f, 0.0f);
+    glVertex3f(-2.0f, -2.2f, 0.0f);
+    glEnd();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
 }

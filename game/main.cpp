@@ -1,4 +1,5 @@
 #include "KesGame.h"
+#include "KesTexture.h"
 #include "Window.h"
 
 #include <GL/freeglut.h>
@@ -7,6 +8,9 @@ int main(int argc, char** argv)
 {
     glutInit(&argc, argv);
     initGL();
+    // Every texture from now on is filtered linearly with mipmaps, until F4/F5.
+    setTextureFilterLinear();
+    enableMipmaps();
     gTheGame = new KesGame();
     glutMainLoop();
     return 0;

@@ -9,4 +9,4 @@ cmake --build build -j"$(nproc)"
 PROGRAM=kestrun
 [ "$1" = "--fullscreen" ] && PROGRAM=kestrun-fullscreen
 cd build/game
-exec ../game/$PROGRAM
+exec ../bin/$PROGRAM

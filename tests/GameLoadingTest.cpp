@@ -1,0 +1,90 @@
+#include "KesGame.h"
+#include "KesObject.h"
+#include "TestSupport.h"
+#include "Window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch working directory that sees the generated data set, so the logs
+// the loaders write stay out of it.
+class GameDirectory : public ScratchDir {
+public:
+    GameDirectory()
+    {
+        for (const char* entry : {"data", "02.ogg", "saule_end_2.3DS"})
+            fs::create_symlink(fs::path(gameDataDir()) / entry, entry);
+    }
+};
+
+struct Rgb { int r, g, b; };
+
+Rgb pixelAt(int x, int y)
+{
+    unsigned char rgb[3] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
+}  // namespace
+
+TEST(GameLoading, EscapeBeforeLoadingReleasesNothingThatIsNotThere)
+{
+    KesGame game;
+    game.quit();
+    game.quit();
+    SUCCEED();
+}
+
+TEST(GameLoading, StepsLoadInOrderBehindAProgressScreenThenShowTheMenu)
+{
+    GameDirectory directory;
+    ensureGlContext();
+    glViewport(0, 0, 800, 600);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    setFixedGlState();
+    KesGame game;
+
+    game.loadStep();
+    ASSERT_EQ(game.loadingStep, 1);
+    EXPECT_EQ(game.state, Loading);
+    ASSERT_GE(game.loadScreenTexture, 0);
+    saveFramebufferPng(testOutputDir() + "/loading-step-0.png", 800, 600);
+    // The picture fills the middle; the bar starts at its left edge and,
+    // after the first step, reaches x = 1/11 of the way (about 0.09).
+    const Rgb picture = pixelAt(400, 300);
+    EXPECT_GT(picture.r + picture.g + picture.b, 60);
+    const Rgb barStart = pixelAt(260, 88);
+    EXPECT_GT(barStart.b, 200);
+    EXPECT_LT(barStart.r, 40);
+    const Rgb pastBar = pixelAt(520, 88);
+    EXPECT_LT(pastBar.b, 100);
+
+    testing::internal::CaptureStdout();
+    while (game.state == Loading)
+        game.loadStep();
+    const std::string progress = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(game.loadingStep, 23);
+    EXPECT_EQ(game.state, Menu);
+    EXPECT_EQ(progress,
+              "object_1 ....\nobject_3 ....\nobject_0 ....\nobject_6 ....\nobject_4 ....\n"
+              "object_2 ....\nobject_7 ....\nobject_8 ....\nobject_9 ....\nobject_5 ....\n");
+    ASSERT_EQ(game.models.size(), 10u);
+    for (size_t i = 0; i < game.models.size(); ++i)
+        EXPECT_FALSE(game.models[i]->meshes.empty()) << "model " << i;
+    EXPECT_TRUE(game.font != nullptr);
+    EXPECT_NEAR(game.lightDirection.y, 0.7071f, 1e-4f);
+    EXPECT_NEAR(game.lightDirection.z, -0.7071f, 1e-4f);
+    EXPECT_NE(game.lightList, 0u);
+    EXPECT_EQ(readTextFile("err.txt"), "");
+}
