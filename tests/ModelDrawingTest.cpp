@@ -20,6 +20,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -380,4 +381,41 @@ TEST_F(ModelDrawing, TextureMatrixIsResetOnlyAfterAnAnimationWithMatrixSteps)
     }
     textures[0]->animation = nullptr;
     setTextureList(nullptr);
+}
+
+TEST_F(ModelDrawing, LocalDrawPosesTheMeshAtFrameZeroAllRangesDrawItAsStored)
+{
+    SquareModel square;
+    KesKeyframeNode node;
+    const float first[3] = {-1, 1, 0};
+    const float later[3] = {1, 1, 0};
+    const float pivot[3] = {0, 0.5f, 0};
+    node.addPositionKey(first, 0);
+    node.addPositionKey(later, 10);
+    node.setPivot(pivot);
+    square.mesh->setKeyframeNode(&node);
+    square.model.bindBuffers();
+
+    square.mesh->drawLocal();
+    EXPECT_TRUE(drawnAt(-1, 0.5f));
+    EXPECT_FALSE(drawnAt(0, 0));
+
+    clearPicture();
+    square.mesh->drawAllRanges();
+    EXPECT_TRUE(drawnAt(0, 0));
+    EXPECT_FALSE(drawnAt(-1, 0.5f));
+    EXPECT_EQ(gBoundModelId, 0);  // neither draw touches the cache
+}
+
+TEST(MeshFaces, FlaggedFacesAreTurnedOthersReported)
+{
+    KesMesh mesh;
+    mesh.setFaceCount(3);
+    const uint16_t faces[12] = {0, 1, 2, 7, 3, 4, 5, 6, 6, 7, 8, 7};
+    std::copy(faces, faces + 12, mesh.faces.begin());
+    testing::internal::CaptureStdout();
+    mesh.flipFlaggedFaces();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1\n");
+    const uint16_t expected[12] = {2, 1, 0, 7, 3, 4, 5, 6, 8, 7, 6, 7};
+    EXPECT_TRUE(std::equal(expected, expected + 12, mesh.faces.begin()));
 }
