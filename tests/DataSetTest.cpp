@@ -552,7 +552,8 @@ TEST_F(GeneratedSet, MusicIsOggVorbisOfHalfAMinute)
         long n;
         while ((n = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section)) > 0)
             for (long i = 0; i + 1 < n; i += 2)
-                pcm.push_back(static_cast<int16_t>(static_cast<uint8_t>(buffer[i]) | (static_cast<uint8_t>(buffer[i + 1]) << 8)));
+                pcm.push_back(static_cast<int16_t>(static_cast<uint8_t>(buffer[i]) |
+                                                   (static_cast<uint8_t>(buffer[i + 1]) << 8)));
         ov_clear(&vf);
         ASSERT_GT(pcm.size(), 4u);
         EXPECT_LT(std::abs(pcm[0] - pcm[pcm.size() - 2]), 3000) << "left channel across the loop";

@@ -125,14 +125,19 @@ void note(LoopMix& mix, size_t at, size_t length, int midi, float amp, Voice voi
         float env = std::min(1.0f, t / attack);
         if (t > held)
             env *= std::exp(-(t - held) / release);
-        float vib = voice == Voice::Lead ? 1.0f + 0.003f * std::sin(kTwoPi * 5.0f * t) * std::min(1.0f, t * 3.0f) : 1.0f;
+        float vib = 1.0f;
+        if (voice == Voice::Lead)
+            vib += 0.003f * std::sin(kTwoPi * 5.0f * t) * std::min(1.0f, t * 3.0f);
         p1 += f * vib / kRate;
         p2 += f * vib * 1.005f / kRate;
         p3 += f * vib * 0.995f / kRate;
         float v = 0.0f;
         switch (voice) {
         case Voice::Bass: v = 0.6f * sawWave(p1) + 0.6f * std::sin(kTwoPi * p1 * 0.5f); break;
-        case Voice::Lead: v = 0.5f * squareWave(p1, 0.3f) + 0.4f * sawWave(p2); env *= 0.85f + 0.15f * std::exp(-t / 0.2f); break;
+        case Voice::Lead:
+            v = 0.5f * squareWave(p1, 0.3f) + 0.4f * sawWave(p2);
+            env *= 0.85f + 0.15f * std::exp(-t / 0.2f);
+            break;
         case Voice::Pad: v = (sawWave(p1) + sawWave(p2) + sawWave(p3)) * 0.33f; break;
         case Voice::Pluck: v = (sawWave(p1) * 0.6f + std::sin(kTwoPi * p1 * 2.0f) * 0.3f) * std::exp(-t / 0.25f); break;
         }
@@ -232,7 +237,8 @@ std::vector<float> render(const Song& song, std::vector<float>& right)
         if (song.driving) {
             for (int s = 0; s < 16; s += 2) {
                 int octave = (s % 4 == 2) ? 12 : 0;
-                note(mix, start + s * sixteenth, sixteenth * 2 - sixteenth / 3, chord.root + octave, 0.28f, Voice::Bass, 0.0f);
+                note(mix, start + s * sixteenth, sixteenth * 2 - sixteenth / 3, chord.root + octave, 0.28f,
+                     Voice::Bass, 0.0f);
             }
         } else {
             note(mix, start, sixteenth * 7, chord.root, 0.3f, Voice::Bass, 0.0f);

@@ -37,8 +37,8 @@ int main(int argc, char** argv)
         // The parts write separate files and share nothing, so they run side
         // by side; each is deterministic on its own.
         std::vector<std::function<void(const std::string&)>> parts = {
-            writeMenuMusic, writeRaceMusic, writeSkyBox, writeLoadScreen, writeHudPictures, writeSnowflake, writeFontSheet,
-            writeTerrainTextures, writeModelTextures, writeMapSet, writeSounds};
+            writeMenuMusic,       writeRaceMusic,     writeSkyBox, writeLoadScreen, writeHudPictures, writeSnowflake,
+            writeTerrainTextures, writeModelTextures, writeMapSet, writeSounds,     writeFontSheet};
         std::vector<std::future<void>> running;
         for (auto& part : parts)
             running.push_back(std::async(std::launch::async, part, gameDir));
