@@ -60,7 +60,7 @@ void drawMovingCopy(const KesMesh& mesh, const KesInstance& instance, int range)
 // Placed and collectible models are loaded with centre, node and pivot
 // baked into the mesh matrix.
 template <typename Copy>
-void drawStaticCopy(const KesMesh& mesh, const Copy& copy, int range)
+void drawStaticCopy(const KesMesh& mesh, Copy& copy, int range)
 {
     glPushMatrix();
     copy.multMatrix();
@@ -81,7 +81,7 @@ bool collectibleIsVisible(const KesActionObject& copy, int view)
 
 void drawPlacedCopies(const KesMesh& mesh, int range, int view)
 {
-    for (const KesPlacedObject* copy : mesh.owner->placedObjects) {
+    for (KesPlacedObject* copy : mesh.owner->placedObjects) {
         if (placedIsNear(*copy, view)) {
             bindOwnerBuffersIfNeeded(mesh.owner);
             drawStaticCopy(mesh, *copy, range);
@@ -91,7 +91,7 @@ void drawPlacedCopies(const KesMesh& mesh, int range, int view)
 
 void drawCollectibleCopies(const KesMesh& mesh, int range, int view)
 {
-    for (const KesActionObject* copy : mesh.owner->actionObjects) {
+    for (KesActionObject* copy : mesh.owner->actionObjects) {
         if (collectibleIsVisible(*copy, view)) {
             bindOwnerBuffersIfNeeded(mesh.owner);
             drawStaticCopy(mesh, *copy, range);
@@ -143,7 +143,7 @@ void KesMesh::drawRangePlaced(int range, int view)
     if (gBoundModelId != owner->id) {
         bindOwnerBuffersMultitexture();
     }
-    for (const KesPlacedObject* copy : owner->placedObjects) {
+    for (KesPlacedObject* copy : owner->placedObjects) {
         if (placedIsNear(*copy, view)) {
             drawStaticCopy(*this, *copy, range);
         }
