@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -158,20 +159,25 @@ void KesMesh::validateIndices()
 
 void KesMesh::weldVertices()
 {
-    // Walks only faceCount words of the face array: a quarter of it, flag
-    // words included. Models rely on this exact behaviour for their seams.
-    const size_t words = std::min(size_t(faceCount), faces.size());
-    for (int i = 0; i < vertexCount; ++i) {
-        const float* a = &vertices[size_t(i) * 3];
-        for (int j = i + 1; j < vertexCount; ++j) {
-            const float* b = &vertices[size_t(j) * 3];
-            if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2])
-                continue;
-            for (size_t w = 0; w < words; ++w)
-                if (faces[w] == j)
-                    faces[w] = uint16_t(i);
+    // Every vertex index among the first faceCount words of the face array
+    // (a quarter of it, flag words included) becomes the first vertex with
+    // exactly the same coordinates. Models rely on this exact behaviour for
+    // their texture seams. Done through a map, so a hostile mesh of many
+    // coincident vertices costs no more than a plain one.
+    std::vector<uint16_t> first(static_cast<size_t>(vertexCount));
+    std::map<std::array<float, 3>, uint16_t> seen;  // -0 and +0 compare equal
+    for (int v = 0; v < vertexCount; ++v) {
+        const float* p = &vertices[size_t(v) * 3];
+        if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) {
+            first[v] = uint16_t(v);  // equal to nothing, itself included
+            continue;
         }
+        first[v] = seen.emplace(std::array<float, 3>{p[0], p[1], p[2]}, uint16_t(v)).first->second;
     }
+    const size_t words = std::min(size_t(faceCount), faces.size());
+    for (size_t w = 0; w < words; ++w)
+        if (faces[w] < vertexCount)
+            faces[w] = first[faces[w]];
 }
 
 void KesMesh::calcNormals()

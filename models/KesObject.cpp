@@ -13,6 +13,7 @@
 #include "Platform.h"
 
 #include <cstring>
+#include <map>
 
 int KesObject::modelCounter = 0;
 
@@ -129,6 +130,9 @@ void KesObject::assemble(std::vector<KesTextureBatch*>& textureBatches,
     KesTextLog log("materials.txt", "w");
     faceCount = 0;
     texturedFaceCount = 0;
+    std::map<std::string, KesKeyframeNode*> nodesByName;
+    for (KesKeyframeNode* node : nodes)
+        nodesByName[node->getName()] = node;
     for (KesMesh* mesh : meshes) {
         mesh->validateIndices();
         mesh->weldVertices();
@@ -145,15 +149,25 @@ void KesObject::assemble(std::vector<KesTextureBatch*>& textureBatches,
             log.write("\tpart material: default\n");
             log.write("\tsize: %d\n", mesh->faceCount);
         }
-        for (KesKeyframeNode* node : nodes)
-            if (std::strcmp(node->getName(), mesh->getName()) == 0)
-                mesh->setKeyframeNode(node);
+        // When several nodes carry the mesh's name, the last one wins.
+        const auto named = nodesByName.find(mesh->getName());
+        if (named != nodesByName.end())
+            mesh->setKeyframeNode(named->second);
     }
 
-    for (KesKeyframeNode* child : nodes)
-        for (KesKeyframeNode* candidate : nodes)
-            if (child->getParentId() == candidate->getNodeId() && child->setParent(candidate))
+    // Every node whose id a node names as its parent, in list order: the last
+    // link that closes no cycle wins.
+    std::map<int, std::vector<KesKeyframeNode*>> nodesById;
+    for (KesKeyframeNode* node : nodes)
+        nodesById[node->getNodeId()].push_back(node);
+    for (KesKeyframeNode* child : nodes) {
+        const auto parents = nodesById.find(child->getParentId());
+        if (parents == nodesById.end())
+            continue;
+        for (KesKeyframeNode* candidate : parents->second)
+            if (child->setParent(candidate))
                 log.write("connected nodes: %d %d\n", child->getNodeId(), child->getParentId());
+    }
     log.write("\nobject faces: %d\n\n", faceCount);
     log.write("\nobject size: %d\n\n", 9 * faceCount);
 

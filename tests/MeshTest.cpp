@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -46,6 +47,37 @@ TEST(Mesh, WeldRewritesOnlyTheFirstFaceCountWordsOfTheFaceArray)
             const uint16_t expected = (int(w) < faceCount && words[w] == 1) ? 0 : words[w];
             EXPECT_EQ(mesh.faces[w], expected) << "word " << w;
         }
+    }
+}
+
+TEST(Mesh, WeldMatchesThePairwiseWeldOnCrowdedMeshes)
+{
+    // The pairwise definition: for every vertex i and every later vertex j at
+    // exactly the same place, j becomes i in the welded words.
+    auto pairwise = [](const std::vector<float>& xyz, std::vector<uint16_t> faces, size_t words) {
+        const int count = int(xyz.size() / 3);
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j)
+                if (xyz[3 * i] == xyz[3 * j] && xyz[3 * i + 1] == xyz[3 * j + 1] && xyz[3 * i + 2] == xyz[3 * j + 2])
+                    for (size_t w = 0; w < words; ++w)
+                        if (faces[w] == j)
+                            faces[w] = uint16_t(i);
+        return faces;
+    };
+    const float values[] = {0.0f, -0.0f, 1.0f, std::nanf("")};
+    std::mt19937 random(3);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<float> xyz(3 * (1 + random() % 30));
+        for (float& v : xyz)
+            v = values[random() % 4];
+        std::vector<uint16_t> words(4 * (1 + random() % 40));
+        for (uint16_t& w : words)
+            w = uint16_t(random() % (xyz.size() / 3 + 3));  // some beyond the vertices
+        KesMesh mesh;
+        setVertices(mesh, xyz);
+        setFaces(mesh, words);
+        mesh.weldVertices();
+        EXPECT_EQ(mesh.faces, pairwise(xyz, words, words.size() / 4)) << "round " << round;
     }
 }
 
