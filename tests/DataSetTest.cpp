@@ -292,12 +292,17 @@ TEST_F(GeneratedSet, FontSheetHoldsEachCodeInItsCell)
         EXPECT_GT(ink(code), 255 * 20) << code;
     EXPECT_EQ(ink(224 + 32), 0) << "cells past the last code stay empty";
     // "T" has its bar at the top of its cell: the picture is not upside down.
-    int k = 'T' - 32, top = 0, bottom = 0;
-    for (int x = 0; x < cell; ++x) {
-        top += font.at((k % 16) * cell + x, (k / 16) * cell + cell / 4)[0];
-        bottom += font.at((k % 16) * cell + x, (k / 16) * cell + cell * 3 / 4)[0];
-    }
-    EXPECT_GT(top, 2 * bottom);
+    auto widestRow = [&](int code, int fromRow, int toRow) {
+        int k = code - 32, widest = 0;
+        for (int y = fromRow; y < toRow; ++y) {
+            int inked = 0;
+            for (int x = 0; x < cell; ++x)
+                inked += font.at((k % 16) * cell + x, (k / 16) * cell + y)[0] > 128;
+            widest = std::max(widest, inked);
+        }
+        return widest;
+    };
+    EXPECT_GT(widestRow('T', 0, cell / 2), 2 * widestRow('T', cell / 2, cell));
 
     Decoded mask = decode(game("data/textures/Font_mask.bmp"));
     EXPECT_EQ(mask.width, font.width);

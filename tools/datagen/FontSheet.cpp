@@ -5,36 +5,31 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace {
 
 constexpr int kCell = 32;
 constexpr int kSheet = kCell * 16;
-constexpr int kGlyphPixels = 27;
+constexpr int kGlyphPixels = 30;
+constexpr int kGlyphWidthPixels = 31;  // a little wide: the advance is fixed
 constexpr int kBaselineFromBottom = 7;
 constexpr float kAdvance = 0.8f;  // the font draws each glyph 0.8 cells after the previous one
-
-std::string condensedBoldPath()
-{
-    const char* p = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
-    return std::filesystem::exists(p) ? p : dejaVuBoldPath();
-}
 
 // Coverage of the whole sheet, one byte per pixel, top row first.
 Picture rasteriseGlyphs()
 {
-    TextRenderer text(condensedBoldPath());
+    TextRenderer text(dejaVuBoldPath());
     Picture coverage(kSheet, kSheet, 1);
     for (int code = 33; code < 256; ++code) {
         if (code >= 127 && code < 161)
             continue;  // control codes and the non-breaking space stay empty
         int cell = code - 32;
         int cellX = (cell % 16) * kCell, cellY = (cell / 16) * kCell;
-        TextRenderer::Glyph g = text.glyph(static_cast<unsigned char>(code), kGlyphPixels);
+        TextRenderer::Glyph g = text.glyph(static_cast<unsigned char>(code), kGlyphPixels, kGlyphWidthPixels);
         // Centre each glyph on the advance, since every glyph gets the same one.
         float centre = kCell * kAdvance * 0.5f;
         int left = static_cast<int>(std::lround(centre - g.coverage.width() * 0.5f));
+        left = std::clamp(left, 0, std::max(0, kCell - g.coverage.width()));  // wide glyphs stay whole
         int top = kCell - kBaselineFromBottom - g.top;
         for (int y = 0; y < g.coverage.height(); ++y)
             for (int x = 0; x < g.coverage.width(); ++x) {

@@ -27,10 +27,10 @@ TextRenderer::~TextRenderer()
     FT_Done_FreeType(impl->library);
 }
 
-TextRenderer::Glyph TextRenderer::glyph(unsigned char code, int pixelHeight)
+TextRenderer::Glyph TextRenderer::glyph(unsigned char code, int pixelHeight, int pixelWidth)
 {
     Glyph g;
-    FT_Set_Pixel_Sizes(impl->face, 0, static_cast<FT_UInt>(pixelHeight));
+    FT_Set_Pixel_Sizes(impl->face, static_cast<FT_UInt>(pixelWidth), static_cast<FT_UInt>(pixelHeight));
     if (FT_Load_Char(impl->face, code, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
         return g;
     FT_GlyphSlot slot = impl->face->glyph;

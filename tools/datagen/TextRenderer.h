@@ -15,14 +15,15 @@ public:
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     // Coverage of one character (Latin-1 code) at the given pixel height,
-    // as a grey picture of the bitmap plus its placement against the pen.
+    // as a grey picture of the bitmap plus its placement against the pen. A
+    // pixel width other than 0 squeezes (or widens) the glyphs.
     struct Glyph {
         Picture coverage{0, 0, 1};
         int left = 0;     // from the pen to the bitmap's left edge
         int top = 0;      // from the baseline up to the bitmap's top row
         int advance = 0;  // pen advance in pixels
     };
-    Glyph glyph(unsigned char code, int pixelHeight);
+    Glyph glyph(unsigned char code, int pixelHeight, int pixelWidth = 0);
 
     // Width in pixels of a string at the given height.
     int textWidth(const std::string& text, int pixelHeight);
