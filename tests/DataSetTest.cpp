@@ -305,7 +305,8 @@ TEST_F(GeneratedSet, FontSheetHoldsEachCodeInItsCell)
     EXPECT_GT(widestRow('T', 0, cell / 2), 2 * widestRow('T', cell / 2, cell));
 
     Decoded mask = decode(game("data/textures/Font_mask.bmp"));
-    EXPECT_EQ(mask.width, font.width);
+    EXPECT_EQ(mask.width, mask.height) << "the same 16 x 16 grid";
+    EXPECT_EQ(mask.width % 16, 0);
     EXPECT_EQ(mask.at(0, 0)[0], 255) << "the mask leaves the background as it is";
 }
 

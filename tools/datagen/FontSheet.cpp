@@ -81,11 +81,26 @@ Picture maskPicture(const Picture& coverage)
     return out;
 }
 
+// The mask is soft, so half the glyph picture's resolution does: the font
+// maps both pictures by the same texture coordinates.
+Picture halfSize(const Picture& p)
+{
+    Picture out(p.width() / 2, p.height() / 2, 3);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = p.at(2 * x, 2 * y)[c] + p.at(2 * x + 1, 2 * y)[c] + p.at(2 * x, 2 * y + 1)[c] +
+                          p.at(2 * x + 1, 2 * y + 1)[c];
+                out.at(x, y)[c] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+    return out;
+}
+
 } // namespace
 
 void writeFontSheet(const std::string& gameDir)
 {
     Picture coverage = rasteriseGlyphs();
-    writeTga(gameDir + "/data/textures/Font.tga", glyphPicture(coverage), TgaStorage::Raw);
-    writeBmp(gameDir + "/data/textures/Font_mask.bmp", maskPicture(coverage));
+    writeTga(gameDir + "/data/textures/Font.tga", glyphPicture(coverage), TgaStorage::RunLength);
+    writeBmp(gameDir + "/data/textures/Font_mask.bmp", halfSize(maskPicture(coverage)));
 }
