@@ -128,7 +128,7 @@ private:
     void loadSoundsAndMusic();
     void openMusic();
     void makeModels();
-    void loadModel(int index);
+    void loadModelNumber(int index);
     void setUpLight();
     void setUpPointSprites();
 };

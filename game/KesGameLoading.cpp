@@ -84,21 +84,21 @@ void KesGame::runLoadingStep(int step)
             key = false;
         makeModels();
         printProgress("object_1 ....\n");
-        loadModel(1);
+        loadModelNumber(1);
         break;
-    case 3: printProgress("object_3 ....\n"); loadModel(3); break;
-    case 4: printProgress("object_0 ....\n"); loadModel(0); break;
-    case 5: printProgress("object_6 ....\n"); loadModel(6); break;
-    case 6: printProgress("object_4 ....\n"); loadModel(4); break;
-    case 7: printProgress("object_2 ....\n"); loadModel(2); break;
-    case 8: printProgress("object_7 ....\n"); loadModel(7); break;
+    case 3: printProgress("object_3 ....\n"); loadModelNumber(3); break;
+    case 4: printProgress("object_0 ....\n"); loadModelNumber(0); break;
+    case 5: printProgress("object_6 ....\n"); loadModelNumber(6); break;
+    case 6: printProgress("object_4 ....\n"); loadModelNumber(4); break;
+    case 7: printProgress("object_2 ....\n"); loadModelNumber(2); break;
+    case 8: printProgress("object_7 ....\n"); loadModelNumber(7); break;
     case 9:
         printProgress("object_8 ....\n");
-        loadModel(8);
+        loadModelNumber(8);
         printProgress("object_9 ....\n");
-        loadModel(9);
+        loadModelNumber(9);
         break;
-    case 10: printProgress("object_5 ....\n"); loadModel(5); break;
+    case 10: printProgress("object_5 ....\n"); loadModelNumber(5); break;
     case 12:
         font = std::make_unique<KesFont>("data/textures/Font.tga", "data/textures/Font_mask.bmp");
         break;
@@ -158,7 +158,7 @@ void KesGame::makeModels()
         models.push_back(new KesObject());
 }
 
-void KesGame::loadModel(int index)
+void KesGame::loadModelNumber(int index)
 {
     const ModelFile& file = kModelFiles[index];
     KesObject* model = models[index];
