@@ -16,6 +16,12 @@ public:
     // Bytes of PCM decoded into a buffer per fill.
     static constexpr int kFillBytes = 65536;
 
+    KesOggStream() = default;
+    ~KesOggStream() { close(); }
+    // One stream owns its file and OpenAL names.
+    KesOggStream(const KesOggStream&) = delete;
+    KesOggStream& operator=(const KesOggStream&) = delete;
+
     // Throws the message text as a std::string when the file is missing
     // ("Could not open Ogg file.") or not an OGG Vorbis stream
     // ("Could not open Ogg stream. " and the reason); the stream stays closed.

@@ -1,6 +1,9 @@
 #include "KesGame.h"
 
+#include "KesMaterial.h"
+#include "KesMaterialBatch.h"
 #include "KesObject.h"
+#include "KesTextureBatch.h"
 
 #include <GL/freeglut.h>
 
@@ -27,6 +30,14 @@ KesGame::~KesGame()
     for (KesObject* model : models)
         delete model;
     models.clear();
+    // The game itself never ends this way (it exits); the rest of what the
+    // loaders made goes too, so a game object can come and go in a test.
+    for (KesMaterial* material : materials)
+        delete material;
+    for (KesMaterialBatch* batch : materialBatches)
+        delete batch;
+    for (KesTextureBatch* batch : textureBatches)
+        delete batch;
     if (lightList != 0) {
         glDeleteLists(lightList, 1);
         lightList = 0;

@@ -9,6 +9,7 @@
 #include "KesOggStream.h"
 #include "KesSoundSource.h"
 #include "KesTexture.h"
+#include "KesTextureAnimation.h"
 #include "KesVector.h"
 
 #include <GL/glew.h>
@@ -98,6 +99,8 @@ public:
     KesOggStream menuMusic;
     KesHighscore highscores{".\\score.txt", false, 5};
     std::unique_ptr<KesFont> font;  // made while loading
+    // The blinking eyes; the textures of its frames point at it.
+    std::unique_ptr<KesTextureAnimation> eyeAnimation;
     KesVector lightDirection;
     int state = Loading;
     int racePhase = 0;

@@ -111,7 +111,7 @@ void KesGame::runLoadingStep(int step)
         break;
     case 20:
         setTextureList(&textures);
-        loadTextureAnimation("data/textures/auge.txt");
+        eyeAnimation.reset(loadTextureAnimation("data/textures/auge.txt"));
         break;
     default:
         // Edge lists, the course, sky, cameras, players, beers, shadow
