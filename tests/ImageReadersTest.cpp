@@ -51,6 +51,28 @@ void decode(Decoded& d, const Bytes& file, const char* name, Reader reader)
     d.result = loadFrom(file, name, reader, d.texture);
 }
 
+// A file the reader must refuse: nothing is created and err.txt holds the
+// reader's header line followed by this detail line.
+struct Refusal {
+    const char* what;
+    Bytes file;  // empty: no file at all
+    std::string detail;
+};
+
+void expectRefusals(const std::vector<Refusal>& cases, const char* name, Reader reader, const std::string& header)
+{
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        CapturingTexture texture;
+        if (!c.file.empty())
+            writeBinaryFile(name, c.file);
+        EXPECT_EQ((texture.*reader)(name), 1);
+        EXPECT_EQ(texture.calls, 0);
+        EXPECT_EQ(errLog(), header + c.detail);
+    }
+}
+
 }  // namespace
 
 // ---- KesImage ---------------------------------------------------------------
@@ -202,12 +224,7 @@ TEST(LoadBMP, RefusesMissingDamagedUnsupportedAndTruncatedFiles)
     Bytes hugeWidth = good;
     hugeWidth[18] = hugeWidth[19] = hugeWidth[20] = 0xFF, hugeWidth[21] = 0x7F;
 
-    struct Case {
-        const char* what;
-        Bytes file;  // empty: no file at all
-        std::string detail;
-    };
-    std::vector<Case> cases = {
+    std::vector<Refusal> cases = {
         {"missing", {}, "\tfile not found: x.bmp\n"},
         {"BA", ba, "\tbmp header damaged or unknown : x.bmp\n"},
         {"16 bit", sixteen, "\tunsopported bit format only 24 bit supported : file pixelsize= 16\n"},
@@ -218,16 +235,7 @@ TEST(LoadBMP, RefusesMissingDamagedUnsupportedAndTruncatedFiles)
         {"short pixels", shortPixels, "\tfile truncated: x.bmp\n"},
         {"header only", Bytes(good.begin(), good.begin() + 20), "\tfile truncated: x.bmp\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir scratch;
-        CapturingTexture texture;
-        if (!c.file.empty())
-            writeBinaryFile("x.bmp", c.file);
-        EXPECT_EQ(texture.loadBMP("x.bmp"), 1);
-        EXPECT_EQ(texture.calls, 0);
-        EXPECT_EQ(errLog(), header + c.detail);
-    }
+    expectRefusals(cases, "x.bmp", &KesTexture::loadBMP, header);
 }
 
 TEST(LoadBMP, AlphaFormsTakeAlphaFromRed)
@@ -407,12 +415,7 @@ TEST(LoadTGA, RefusesHeadersAndDataItCannotTrust)
     Bytes shortRun = tgaHeader(10, 4, 4, 24);
     shortRun.insert(shortRun.end(), {0x83, 1, 2, 3, 0x05, 1, 2});
     Bytes zeroWidth = tgaHeader(2, 0, 4, 24);
-    struct Case {
-        const char* what;
-        Bytes file;
-        std::string detail;
-    };
-    std::vector<Case> cases = {
+    std::vector<Refusal> cases = {
         {"missing", {}, "\tfile not found: x.tga\n"},
         {"map entry size", map15, "\tunsupported color map entry size 15\n"},
         {"no map", noMap, "\tno color map in a color-mapped file: x.tga\n"},
@@ -424,16 +427,7 @@ TEST(LoadTGA, RefusesHeadersAndDataItCannotTrust)
         {"zero width", zeroWidth, "\timage size not supported: 0 x 4\n"},
     };
     cases[7].file[0] = 40;  // an ID longer than the file
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir scratch;
-        CapturingTexture texture;
-        if (!c.file.empty())
-            writeBinaryFile("x.tga", c.file);
-        EXPECT_EQ(texture.loadTGA("x.tga"), 1);
-        EXPECT_EQ(texture.calls, 0);
-        EXPECT_EQ(errLog(), header + c.detail);
-    }
+    expectRefusals(cases, "x.tga", &KesTexture::loadTGA, header);
 }
 
 TEST(LoadTGADeathTest, UnknownImageTypeEndsTheProcess)
@@ -520,12 +514,7 @@ TEST(LoadRGB, HeaderChecksAndDamagedFiles)
     farOffset[512] = 0x7F;
     Bytes openRun = rle;
     openRun.resize(openRun.size() - 3);  // the last row ends mid-packet
-    struct Case {
-        const char* what;
-        Bytes file;
-        std::string detail;
-    };
-    std::vector<Case> cases = {
+    std::vector<Refusal> cases = {
         {"missing", {}, "\tfile not found: x.rgb\n"},
         {"byte-swapped magic", with(0, {0xDA, 0x01}), "\tmagic!=474\n"},
         {"storage 2", with(2, {2}), "\tformat>1\n"},
@@ -541,16 +530,7 @@ TEST(LoadRGB, HeaderChecksAndDamagedFiles)
         {"offset past the end", farOffset, "\tfile truncated: x.rgb\n"},
         {"row past the end", openRun, "\tfile truncated: x.rgb\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir scratch;
-        CapturingTexture texture;
-        if (!c.file.empty())
-            writeBinaryFile("x.rgb", c.file);
-        EXPECT_EQ(texture.loadRGB("x.rgb"), 1);
-        EXPECT_EQ(texture.calls, 0);
-        EXPECT_EQ(errLog(), header + c.detail);
-    }
+    expectRefusals(cases, "x.rgb", &KesTexture::loadRGB, header);
 }
 
 // ---- GIF --------------------------------------------------------------------
@@ -677,12 +657,7 @@ TEST(LoadGIF, RefusesWhatItCannotRead)
     Bytes zeroSize = good;
     zeroSize[13 + 12 + 5] = 0, zeroSize[13 + 12 + 6] = 0;  // image width 0
     Bytes noSeparator(good.begin(), good.begin() + 13 + 12);
-    struct Case {
-        const char* what;
-        Bytes file;
-        std::string detail;
-    };
-    std::vector<Case> cases = {
+    std::vector<Refusal> cases = {
         {"missing", {}, "\tfile not found: x.gif\n"},
         {"89a", v89, "\tunsopported gif format GIF89a\n"},
         {"short signature", {'G', 'I', 'F'}, "\tunsopported gif format GIF\n"},
@@ -693,16 +668,7 @@ TEST(LoadGIF, RefusesWhatItCannotRead)
         {"no image separator", noSeparator, "\tfile truncated: x.gif\n"},
         {"short global table", Bytes(good.begin(), good.begin() + 16), "\tfile truncated: x.gif\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir scratch;
-        CapturingTexture texture;
-        if (!c.file.empty())
-            writeBinaryFile("x.gif", c.file);
-        EXPECT_EQ(texture.loadGIF("x.gif"), 1);
-        EXPECT_EQ(texture.calls, 0);
-        EXPECT_EQ(errLog(), header + c.detail);
-    }
+    expectRefusals(cases, "x.gif", &KesTexture::loadGIF, header);
 }
 
 // ---- JPEG marker report -----------------------------------------------------
