@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the test programs.
 
+#include "PngWriter.h"  // writePng: RGB rows, top row first, as PNG
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +41,3 @@ void ensureGlContext();
 
 // Reads the back buffer (or front, when front is true) and writes it as PNG.
 bool saveFramebufferPng(const std::string& path, int width, int height, bool front = false);
-
-// Writes RGB rows (top row first) as PNG.
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbTopDown);

@@ -3,10 +3,10 @@
 // riders, through the game's model drawing and writes one PNG per picture.
 
 #include "ModelGallery.h"
+#include "PngWriter.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,30 +16,9 @@ namespace {
 
 const int kSize = 256;
 
-bool writePng(const std::string& path, const GalleryPicture& picture)
+bool writePicture(const std::string& path, const GalleryPicture& picture)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(&picture.rgb[static_cast<size_t>(y) * picture.width * 3]));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return true;
+    return writePng(path, picture.width, picture.height, picture.rgb);
 }
 
 std::string absolute(const std::string& path)
@@ -85,14 +64,14 @@ int main(int argc, char** argv)
             gallery.clearCopies();
             gallery.addCopy(m);
             std::string path = outDir + "/model_" + ModelGallery::kModelNames[m] + ".png";
-            if (!writePng(path, gallery.render(ModelGallery::Pass::All, kSize))) {
+            if (!writePicture(path, gallery.render(ModelGallery::Pass::All, kSize))) {
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());
                 status = 1;
             }
         }
         gallery.clearCopies();
         gallery.addFigure();
-        if (!writePng(outDir + "/model_figure.png", gallery.render(ModelGallery::Pass::All, kSize))) {
+        if (!writePicture(outDir + "/model_figure.png", gallery.render(ModelGallery::Pass::All, kSize))) {
             status = 1;
         }
     }
