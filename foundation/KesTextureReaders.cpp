@@ -148,8 +148,17 @@ class TgaDecoder {
 public:
     TgaDecoder(ByteReader& reader, const TgaHeader& header) : in(reader), h(header) {}
 
-    const char* problem = nullptr;  // detail line of a refusal
-    int badIndex = 0;
+    const char* problem = nullptr;  // detail line of a refusal, with one %d
+    int problemValue = 0;
+
+    // A failed read either found a refusal of its own or ran off the end.
+    int reportFailure(const char* fileName) const
+    {
+        if (!problem)
+            return reportTruncated(kTgaError, fileName);
+        appendErrorLog(kTgaError, problem, problemValue);
+        return 1;
+    }
 
     bool readMap()
     {
@@ -157,6 +166,7 @@ public:
             return true;
         if (h.mapBits != 16 && h.mapBits != 24 && h.mapBits != 32) {
             problem = "\tunsupported color map entry size %d\n";
+            problemValue = h.mapBits;
             return false;
         }
         const uint8_t* raw = in.take(size_t(h.mapLength) * size_t(h.mapBits / 8));
@@ -270,7 +280,7 @@ private:
             return false;
         if (index >= h.mapLength) {
             problem = "\tcolor index %d outside the color map\n";
-            badIndex = index;
+            problemValue = index;
             return false;
         }
         std::memcpy(out, map.data() + 4 * index, channels);
@@ -401,13 +411,8 @@ int KesTexture::loadTGA(const char* fileName)
         return reportTruncated(kTgaError, fileName);
 
     TgaDecoder decoder(in, h);
-    if (!decoder.readMap()) {
-        if (decoder.problem) {
-            appendErrorLog(kTgaError, decoder.problem, h.mapBits);
-            return 1;
-        }
-        return reportTruncated(kTgaError, fileName);
-    }
+    if (!decoder.readMap())
+        return decoder.reportFailure(fileName);
     if (decoder.indexed() && (h.mapType != 1 || h.mapLength == 0)) {
         appendErrorLog(kTgaError, "\tno color map in a color-mapped file: %s\n", fileName);
         return 1;
@@ -426,13 +431,8 @@ int KesTexture::loadTGA(const char* fileName)
     const size_t count = size_t(h.width) * size_t(h.height);
     bool decoded = h.imageType >= 9 ? decoder.decodeRunLength(image.pixels, count, channels)
                                     : decoder.decodeRaw(image.pixels, count, channels);
-    if (!decoded) {
-        if (decoder.problem) {
-            appendErrorLog(kTgaError, decoder.problem, decoder.badIndex);
-            return 1;
-        }
-        return reportTruncated(kTgaError, fileName);
-    }
+    if (!decoded)
+        return decoder.reportFailure(fileName);
 
     if (h.descriptor & 0x20) {
         KesImage flipped;
