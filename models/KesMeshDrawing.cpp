@@ -5,6 +5,7 @@
 #include "KesMesh.h"
 
 #include "KesActionObject.h"
+#include "KesBoxEdges.h"
 #include "KesBufferBinding.h"
 #include "KesInstance.h"
 #include "KesKeyframeNode.h"
@@ -207,26 +208,7 @@ void KesMesh::drawBoundingBox() const
     glDisable(GL_LIGHTING);
     glColor3f(0.0f, 1.0f, 0.0f);
     glBegin(GL_LINES);
-    for (int axis = 0; axis < 3; ++axis) {
-        // The four edges along this axis, one per corner of the other two.
-        for (int corner = 0; corner < 4; ++corner) {
-            float from[3];
-            float to[3];
-            int other = 0;
-            for (int k = 0; k < 3; ++k) {
-                if (k == axis) {
-                    from[k] = lo[k];
-                    to[k] = hi[k];
-                } else {
-                    float value = (corner >> other++) & 1 ? hi[k] : lo[k];
-                    from[k] = value;
-                    to[k] = value;
-                }
-            }
-            glVertex3fv(from);
-            glVertex3fv(to);
-        }
-    }
+    emitBoxEdges(lo, hi);
     float centre[3] = {(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f};
     glColor3f(1.0f, 1.0f, 1.0f);
     glVertex3fv(centre);

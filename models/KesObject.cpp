@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "Kes3dsScanner.h"
+#include "KesBoxEdges.h"
 #include "KesKeyframeNode.h"
 #include "KesMaterial.h"
 #include "KesMaterialBatch.h"
@@ -378,17 +379,7 @@ void KesObject::drawBoundingBox() const
     glDisable(GL_TEXTURE_2D);
     glColor3f(0, 0, 1);
     glBegin(GL_LINES);
-    for (int corner = 0; corner < 8; ++corner) {
-        for (int axis = 0; axis < 3; ++axis) {
-            const int other = corner | (1 << axis);
-            if (other == corner)
-                continue;
-            const int ends[2] = {corner, other};
-            for (int end : ends)
-                glVertex3f((end & 1) ? bboxMax[0] : bboxMin[0], (end & 2) ? bboxMax[1] : bboxMin[1],
-                           (end & 4) ? bboxMax[2] : bboxMin[2]);
-        }
-    }
+    emitBoxEdges(bboxMin, bboxMax);
     glEnd();
     glPopAttrib();
 }
