@@ -86,12 +86,18 @@ Bytes materialBlock(const std::string& name, int diffuseR, const std::string& te
     return chunk(0xAFFF, body);
 }
 
+// A count of entries, each of perEntry floats.
+static Bytes floatListChunk(uint16_t id, const std::vector<float>& values, size_t perEntry)
+{
+    Bytes body = u16(uint32_t(values.size() / perEntry));
+    for (float v : values)
+        body = body + f32(v);
+    return chunk(id, body);
+}
+
 Bytes vertexList(const std::vector<float>& xyz)
 {
-    Bytes body = u16(uint32_t(xyz.size() / 3));
-    for (float v : xyz)
-        body = body + f32(v);
-    return chunk(0x4110, body);
+    return floatListChunk(0x4110, xyz, 3);
 }
 
 Bytes faceList(const std::vector<Face>& faces, const Bytes& subChunks)
@@ -112,10 +118,7 @@ Bytes groupChunk(const std::string& material, const std::vector<int>& faces)
 
 Bytes uvList(const std::vector<float>& uv)
 {
-    Bytes body = u16(uint32_t(uv.size() / 2));
-    for (float v : uv)
-        body = body + f32(v);
-    return chunk(0x4140, body);
+    return floatListChunk(0x4140, uv, 2);
 }
 
 Bytes meshBlock(const std::string& name, const Bytes& triangleBody)
