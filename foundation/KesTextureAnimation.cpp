@@ -62,7 +62,9 @@ void KesTextureAnimation::applyTextureMatrix()
         if (s >= translateSteps.size() && s >= rotateSteps.size() && s >= scaleSteps.size())
             break;  // nothing further to apply
     }
-    float fraction = stepPos - std::floor(stepPos);
+    // The whole part is truncated, so a position below 0 has no partial
+    // step (and never turns into a negative index).
+    float fraction = stepPos - std::trunc(stepPos);
     if (fraction > 0) {
         size_t k = size_t(std::ceil(stepPos));
         if (k < translateSteps.size())

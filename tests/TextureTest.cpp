@@ -375,14 +375,18 @@ TEST_F(TextureGl, TextureMatrixStepsUpToTheStepPosition)
 {
     struct Case {
         int steps;
+        float stepPos;
         float expectedX;
     };
-    for (Case c : {Case{2, 1.0f + 2.0f}, Case{3, 1.0f + 2.0f + 0.5f * 4.0f}}) {
+    // A position before the first step (a sequence file may start below 0)
+    // applies nothing.
+    for (Case c : {Case{2, 1.5f, 1.0f + 2.0f}, Case{3, 1.5f, 1.0f + 2.0f + 0.5f * 4.0f},
+                   Case{3, -0.5f, 0.0f}, Case{3, -1.5f, 0.0f}}) {
         KesTextureAnimation animation;
         const float x[] = {1, 2, 4};
         for (int s = 0; s < c.steps; ++s)
             animation.translateSteps.push_back({x[s], 0, 0});
-        animation.stepPos = 1.5f;
+        animation.stepPos = c.stepPos;
         KesTexture().resetTextureMatrix();
         animation.applyTextureMatrix();
         GLint mode = 0;
@@ -390,7 +394,7 @@ TEST_F(TextureGl, TextureMatrixStepsUpToTheStepPosition)
         EXPECT_EQ(mode, GL_MODELVIEW);
         float matrix[16];
         glGetFloatv(GL_TEXTURE_MATRIX, matrix);
-        EXPECT_FLOAT_EQ(matrix[12], c.expectedX) << c.steps << " steps";
+        EXPECT_FLOAT_EQ(matrix[12], c.expectedX) << c.steps << " steps at " << c.stepPos;
     }
     KesTexture().resetTextureMatrix();
     float matrix[16];
