@@ -136,7 +136,8 @@ struct TgaHeader {
     int idLength, mapType, imageType, mapLength, mapBits, width, height, depth, descriptor;
 };
 
-// Five-bit channels of a 16-bit colour, widened to the full 0..255 range.
+// Five-bit channels of a 16-bit colour, widened to the full 0..255 range:
+// left as 0..31 they would draw a near-black picture.
 void decode16(uint8_t lo, uint8_t hi, unsigned char* rgb)
 {
     int channels[3] = {(hi & 0x7C) >> 2, ((hi & 0x03) << 3) | (lo >> 5), lo & 0x1F};
