@@ -121,6 +121,7 @@ public:
 
 private:
     void typeNameCharacter(int code);
+    void raceKey(int code);
     void toggleTextureFilter();
     void toggleMipmaps();
     void clearText();

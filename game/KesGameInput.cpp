@@ -24,8 +24,20 @@ void KesGame::keyDown(int code)
     case 5: toggleMipmaps(); break;
     default: break;
     }
+    if (state == Race || state == SplitRace)
+        raceKey(code);
     if (state == NameEntry)
         typeNameCharacter(code);
+}
+
+// The race music's volume; setVolume keeps it within 0 to 1.
+void KesGame::raceKey(int code)
+{
+    switch (code) {
+    case 43: raceMusic.setVolume(raceMusic.getVolume() * 1.33f); break;
+    case 45: raceMusic.setVolume(raceMusic.getVolume() * 0.33f); break;
+    default: break;
+    }
 }
 
 // Start-up already chose linear filtering with mipmaps, so the first press

@@ -40,9 +40,14 @@ bool isExtensionSupported(const char* name)
     return extensionListHas(reinterpret_cast<const char*>(list), name);
 }
 
+bool extensionPairListed(const char* list, const char* first, const char* second)
+{
+    return extensionListHas(list, first) && extensionListHas(list, second);
+}
+
 bool extensionPairSupported(const char* first, const char* second)
 {
-    return isExtensionSupported(first) && isExtensionSupported(second);
+    return extensionPairListed(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), first, second);
 }
 
 void detectCapabilities()

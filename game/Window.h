@@ -22,8 +22,11 @@ bool isExtensionSupported(const char* name);
 // has no names.
 bool extensionListHas(const char* list, const char* name);
 
-// Both extensions of a pair must be offered; the second is only asked when
-// the first is there.
+// Both extensions of a pair must be in the list; the second is only looked
+// for when the first is there.
+bool extensionPairListed(const char* list, const char* first, const char* second);
+
+// The same for the driver's extension string.
 bool extensionPairSupported(const char* first, const char* second);
 
 // The window position in pixels scaled to the 800x600 virtual screen,

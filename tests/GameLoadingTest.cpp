@@ -43,6 +43,23 @@ TEST(GameLoading, EscapeBeforeLoadingReleasesNothingThatIsNotThere)
     SUCCEED();
 }
 
+TEST(GameLoading, EscapeAfterTheSoundsAreMadeReleasesThemOnce)
+{
+    GameDirectory directory;
+    ensureGlContext();
+    KesGame game;
+    game.loadStep();
+    game.loadStep();
+    ASSERT_NE(game.sounds[Pickup].source, 0u);
+    game.quit();
+    for (int slot = Pickup; slot <= Praise; ++slot)
+        EXPECT_EQ(game.sounds[slot].source, 0u) << slot;
+    EXPECT_NE(game.sounds[Horn].source, 0u);
+    EXPECT_FLOAT_EQ(game.raceMusic.getVolume(), 0.0f);
+    game.quit();
+    EXPECT_EQ(readTextFile("err.txt"), "");
+}
+
 TEST(GameLoading, StepsLoadInOrderBehindAProgressScreenThenShowTheMenu)
 {
     GameDirectory directory;

@@ -1,5 +1,6 @@
 #include "KesFpsCounter.h"
 #include "KesGame.h"
+#include "KesTexture.h"
 #include "TestSupport.h"
 #include "Window.h"
 
@@ -32,6 +33,22 @@ TEST(ExtensionList, CopesWithDriverSizedLists)
     list += "GL_EXT_stencil_wrap";
     EXPECT_TRUE(extensionListHas(list.c_str(), "GL_EXT_stencil_wrap"));
     EXPECT_FALSE(extensionListHas(list.c_str(), "GL_EXT_filler_"));
+}
+
+TEST(ExtensionList, EachCapabilityNeedsBothNamesOfItsPair)
+{
+    struct Case { const char* list; bool found; };
+    const Case cases[] = {
+        {"GL_EXT_stencil_two_side GL_EXT_stencil_wrap", true},
+        {"GL_EXT_stencil_wrap GL_X GL_EXT_stencil_two_side", true},
+        {"GL_EXT_stencil_two_side", false},
+        {"GL_EXT_stencil_wrap", false},
+        {"GL_EXT_stencil_two_side GL_EXT_stencil_wrap_more", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(extensionPairListed(c.list, "GL_EXT_stencil_two_side", "GL_EXT_stencil_wrap"), c.found)
+            << (c.list ? c.list : "(null)");
 }
 
 TEST(MouseScaling, MapsWindowPixelsToTheVirtualScreen)
@@ -81,6 +98,12 @@ TEST(SpecialKeys, OnlyTheGamesKeysReachTheKeyTable)
     EXPECT_TRUE(game.keys[100]);
     onSpecialKeyUp(100, 0, 0);
     EXPECT_FALSE(game.keys[100]);
+    const bool debugText = gShowDebugText;
+    onSpecialKey(2, 0, 0);  // F2
+    EXPECT_NE(gShowDebugText, debugText);
+    onSpecialKeyUp(2, 0, 0);
+    onSpecialKey(2, 0, 0);
+    EXPECT_EQ(gShowDebugText, debugText);
     for (int code = 109; code <= 119; ++code) {  // Shift, Ctrl, Alt, keypad 5, ...
         onSpecialKey(code, 0, 0);
         EXPECT_FALSE(game.keys[code]) << code;
@@ -92,6 +115,75 @@ TEST(SpecialKeys, OnlyTheGamesKeysReachTheKeyTable)
     EXPECT_TRUE(isForwardedSpecialKey(108));
     EXPECT_FALSE(isForwardedSpecialKey(256));
     gTheGame = nullptr;
+}
+
+TEST(GameInput, NameEntryTypesPrintableCharactersUpToEight)
+{
+    KesGame game;
+    game.state = NameEntry;
+    gTheGame = &game;
+    const bool shadowVolumes = gShowShadowVolumes;
+    onKey(8, 0, 0);              // Backspace on an empty name
+    EXPECT_EQ(game.playerName, "");
+    onKey('h', 0, 0);            // types and toggles the shadow-volume view
+    EXPECT_NE(gShowShadowVolumes, shadowVolumes);
+    onSpecialKey(100, 0, 0);     // Left types its code's letter
+    onSpecialKey(3, 0, 0);       // F3 toggles, types nothing
+    onKey(' ', 0, 0);
+    onKey(200, 0, 0);            // not printable
+    EXPECT_EQ(game.playerName, "hd ");
+    onKey(8, 0, 0);
+    for (const char* c = "abcdefgx"; *c; ++c)
+        onKey(*c, 0, 0);
+    EXPECT_EQ(game.playerName, "hdabcdef");
+    onKey(8, 0, 0);
+    EXPECT_EQ(game.playerName, "hdabcde");
+    onKey('h', 0, 0);
+    EXPECT_EQ(gShowShadowVolumes, shadowVolumes);
+    onSpecialKey(3, 0, 0);
+    gTheGame = nullptr;
+}
+
+TEST(GameInput, TextureKeysKeepTheSettingsOnTheFirstPressAndSwitchOnTheSecond)
+{
+    KesGame game;
+    game.state = Menu;
+    setTextureFilterLinear();
+    enableMipmaps();
+    gFilterNearestNext = gMipmapsOffNext = false;
+    game.keyDown(5);
+    EXPECT_TRUE(gTextureMipmaps);
+    EXPECT_EQ(gTextureMinFilter, GLenum(GL_LINEAR_MIPMAP_LINEAR));
+    game.keyDown(5);
+    EXPECT_FALSE(gTextureMipmaps);
+    EXPECT_EQ(gTextureMinFilter, GLenum(GL_LINEAR));
+    game.keyDown(4);
+    EXPECT_EQ(gTextureMagFilter, GLenum(GL_LINEAR));
+    game.keyDown(4);
+    EXPECT_EQ(gTextureMagFilter, GLenum(GL_NEAREST));
+    EXPECT_EQ(gTextureMinFilter, GLenum(GL_NEAREST));
+    setTextureFilterLinear();
+    enableMipmaps();
+    gFilterNearestNext = gMipmapsOffNext = false;
+}
+
+TEST(GameInput, PlusAndMinusSetTheRaceMusicVolumeOnlyInARace)
+{
+    KesGame game;
+    game.raceMusic.setVolume(0.5f);
+    game.state = Menu;
+    game.keyDown('+');
+    EXPECT_FLOAT_EQ(game.raceMusic.getVolume(), 0.5f);
+    game.state = Race;
+    const float expected[] = {0.665f, 0.88445f, 1.0f};
+    for (float volume : expected) {
+        game.keyDown('+');
+        EXPECT_NEAR(game.raceMusic.getVolume(), volume, 1e-5f);
+    }
+    game.raceMusic.setVolume(0.5f);
+    game.state = SplitRace;
+    game.keyDown('-');
+    EXPECT_NEAR(game.raceMusic.getVolume(), 0.165f, 1e-5f);
 }
 
 TEST(FpsCounter, WindowClosesOnlyStrictlyAfterOneSecond)
@@ -111,11 +203,14 @@ TEST(FpsCounter, WindowClosesOnlyStrictlyAfterOneSecond)
 TEST(GameObject, StartsLoadingAndDispatchesUnknownStatesToTheMenu)
 {
     ScratchDir scratch;
+    writeTextFile("score.txt", "57\nanna\n31\nbob\n");
     KesGame game;
     EXPECT_EQ(game.state, Loading);
     EXPECT_EQ(game.loadingStep, 0);
     EXPECT_TRUE(game.playerName.empty());
     EXPECT_GE(game.honkLockout, 0.0f);
+    EXPECT_EQ(game.highscores.table.size(), 2u);
+    EXPECT_EQ(game.highscores.placeOf(40), 2);
 
     struct Case { int state; FrameKind kind; };
     const Case cases[] = {

@@ -13,6 +13,8 @@ expect_exit 0
 
 KES_PROGRAM="$KES_FULLSCREEN_PROGRAM" start_game
 sleep 1
+SCREEN=$(xdotool getdisplaygeometry | tr ' ' x)
+[ "$(window_size)" = "$SCREEN" ] || fail "full-screen window is $(window_size), screen $SCREEN"
 screenshot window-start-fullscreen
 grep -q "using a full-screen window" err.txt || fail "no err.txt line for the game-mode fallback"
 press Escape
