@@ -1,4 +1,5 @@
 #include "KesFont.h"
+#include "KesImage.h"
 #include "KesScreens.h"
 #include "TestSupport.h"
 
@@ -77,6 +78,36 @@ TEST(FontRender, GlyphsAreSquaresAdvancingFourFifths)
 
     plain.font.print(100, 100, 50, kWhite, "AB");
     EXPECT_EQ(renderQueued(plain.font).litBox(), (std::array<int, 4>{100, 100, 190, 150}));
+}
+
+TEST(FontRender, EachCodeShowsItsOwnCellRowZeroAtTheTop)
+{
+    // A glyph picture whose 16x16-pixel cells are flat colours telling their
+    // row (red, counted from the top) and column (green).
+    ensureGlContext();
+    ScratchDir scratch;
+    KesImage picture;
+    picture.allocate(256, 256, GL_RGB, GL_RGB);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            unsigned char* pixel = picture.pixels + (y * 256 + x) * 3;
+            pixel[0] = static_cast<unsigned char>((15 - y / 16) * 16 + 8);
+            pixel[1] = static_cast<unsigned char>(x / 16 * 16 + 8);
+            pixel[2] = 200;
+        }
+    ASSERT_EQ(saveBMP("cells.bmp", picture), 0);
+    KesFont font("cells.bmp");
+
+    struct Case { unsigned char code; int row; int column; };
+    const Case cases[] = {{' ', 0, 0}, {'A', 2, 1}, {'~', 5, 14}, {255, 13, 15}};
+    for (int i = 0; i < 4; ++i)
+        font.print(100 + 100 * i, 100, 64, kWhite, "%c", cases[i].code);
+    Picture drawn = renderQueued(font);
+    for (int i = 0; i < 4; ++i) {
+        size_t at = (size_t(132) * 800 + size_t(132 + 100 * i)) * 3;
+        EXPECT_NEAR(drawn.rgb[at], cases[i].row * 16 + 8, 2) << int(cases[i].code);
+        EXPECT_NEAR(drawn.rgb[at + 1], cases[i].column * 16 + 8, 2) << int(cases[i].code);
+    }
 }
 
 TEST(FontRender, CodesBelow32DrawNothingAndDoNotAdvance)
