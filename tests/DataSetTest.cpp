@@ -4,6 +4,7 @@
 // stb_image and libvorbisfile decode independently of the game's readers.
 
 #include "MapSet.h"
+#include "ModelSet.h"
 #include "ModelTextures.h"
 #include "TestSupport.h"
 
@@ -24,8 +25,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -416,25 +419,41 @@ TEST_F(GeneratedSet, SceneryMapPlacesUprightCopiesInsideTheCourse)
     std::map<int, std::array<int, 3>> colours;  // id -> r, g, b
     std::map<int, std::string> models;
     std::map<int, int> transforms;
+    // Only the game's still models under data/models/ may be named: the map
+    // then reuses the loaded model, and its copies are drawn baked.
+    const std::set<std::string> placeable = {"tree.3DS", "saeule.3DS", "root_1.3DS", "mushrooms_1.3DS", "booze.3DS"};
     for (const std::string& line : text) {
         ASSERT_EQ(line.find('\r'), std::string::npos);
+        ASSERT_LT(line.size(), 199u) << "the game reads longer lines in pieces";
         if (!line.empty() && line[0] == '#') {
             ++hashes;
             continue;
         }
-        std::istringstream in(line);
+        // Read as the game reads them.
         if (hashes == 1) {
             int id, r, g, b;
-            std::string model;
-            ASSERT_TRUE(in >> id >> model >> r >> g >> b) << line;
+            char model[200];
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d %199s %d %d %d", &id, model, &r, &g, &b), 5) << line;
+            EXPECT_LE(std::strlen(model), 51u);
+            EXPECT_TRUE(placeable.count(model)) << model;
+            EXPECT_TRUE(fs::is_regular_file(game(std::string("data/models/") + model))) << model;
             colours[id] = {r, g, b};
             models[id] = model;
         } else if (hashes == 2) {
             int id;
-            float scale, rx, rz, ry;
-            ASSERT_TRUE(in >> id >> scale >> rx >> rz >> ry) << line;
+            float scale, rx, rz, ry, dx = 0, dy = 0, dz = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d %f %f %f %f %f %f %f", &id, &scale, &rx, &rz, &ry, &dx, &dy, &dz),
+                      8)
+                << line;
             EXPECT_EQ(rx, modeltex::kSceneryTurnX) << "upright copies and collision boxes";
             EXPECT_GT(scale, 0.0f);
+            // The game centres a still model on its middle: the lift puts the
+            // base back on the ground instead of half under it.
+            ASSERT_TRUE(models.count(id)) << line;
+            EXPECT_GT(dy, 0.0f) << line;
+            EXPECT_NEAR(dy, sceneryLift(models[id], scale), 2e-3f) << line;
+            EXPECT_EQ(dx, 0.0f);
+            EXPECT_EQ(dz, 0.0f);
             transforms[id]++;
         }
     }

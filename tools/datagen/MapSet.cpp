@@ -2,6 +2,7 @@
 
 #include "ByteBuffer.h"
 #include "ImageWriters.h"
+#include "ModelSet.h"
 #include "ModelTextures.h"
 #include "Noise.h"
 #include "Random.h"
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -321,19 +323,28 @@ void writeObjectMap(const std::string& path, const Scenery& s)
     std::string text =
         "twin_paths scenery. Types: id, model under data/models/, placement colour r g b.\n"
         "Then one transform per copy, in the order the placement bitmap is scanned\n"
-        "(rows from the first stored row, columns left to right): id scale rotX rotZ rotY.\n"
+        "(rows from the first stored row, columns left to right): id scale rotX rotZ rotY dx dy dz.\n"
+        "dy lifts a model, which the game centres on its middle, until its base meets the ground.\n"
         "#\n";
     for (const SceneryType& t : kSceneryTypes)
         text += std::to_string(t.id) + " " + t.model + " " + std::to_string(t.r) + " " + std::to_string(t.g) + " " +
                 std::to_string(t.b) + "\n";
     text += "#\n";
+    // The lift grows with the scale; one model build per type is enough.
+    std::map<int, float> liftPerScale;
+    for (const SceneryType& t : kSceneryTypes)
+        liftPerScale[t.id] = sceneryLift(t.model, 1.0f);
     std::vector<Placement> ordered = s.placements;
     std::sort(ordered.begin(), ordered.end(), [](const Placement& a, const Placement& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     });
-    for (const Placement& p : ordered)
-        text += std::to_string(p.type->id) + " " + formatNumber(p.scale) + " " + formatNumber(modeltex::kSceneryTurnX) +
-                " " + formatNumber(p.spin) + " 0\n";
+    for (const Placement& p : ordered) {
+        // The game scales by the number as written, so lift by that one too.
+        const std::string scale = formatNumber(p.scale);
+        const float lift = liftPerScale.at(p.type->id) * std::strtof(scale.c_str(), nullptr);
+        text += std::to_string(p.type->id) + " " + scale + " " + formatNumber(modeltex::kSceneryTurnX) + " " +
+                formatNumber(p.spin) + " 0 0 " + formatNumber(lift) + " 0\n";
+    }
     writeFileText(path, text);
 }
 
