@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,17 @@ std::array<float, N> keyByIndex(const std::vector<std::array<float, N>>& keys, i
     if (size_t(i) + 1 < count)
         return keys[i];
     return keys.back();
+}
+
+// The parent chain from the root down to the node. Walked without recursion:
+// a crafted file can nest nodes tens of thousands deep.
+std::vector<const KesKeyframeNode*> chainFromRoot(const KesKeyframeNode* node)
+{
+    std::vector<const KesKeyframeNode*> chain;
+    for (; node; node = node->parent)
+        chain.push_back(node);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
 }
 
 }  // namespace
@@ -192,9 +204,8 @@ void KesKeyframeNode::multiplyRotationScaleAt(KesMatrix& matrix, float frame) co
 KesMatrix KesKeyframeNode::matrixAt(float frame) const
 {
     KesMatrix matrix;
-    if (parent)
-        matrix = parent->matrixAt(frame);
-    matrix.multiply(localMatrixAt(frame));
+    for (const KesKeyframeNode* node : chainFromRoot(this))
+        matrix.multiply(node->localMatrixAt(frame));
     return matrix;
 }
 
@@ -210,23 +221,23 @@ void KesKeyframeNode::translatePivot() const
 
 void KesKeyframeNode::applyFrameToMatrix(KesMatrix& matrix, float frame) const
 {
-    if (parent)
-        parent->applyFrameToMatrix(matrix, frame);
     int index = wholeFrame(frame);
     if (index < 0)
         index = 0;
     const float d = frame - float(index);
-    if (!positionKeys.empty()) {
-        const std::array<float, 3> p = keyByIndex(positionKeys, index, d);
-        matrix.translate(p[0], p[1], p[2]);
-    }
-    if (!rotationKeys.empty()) {
-        const std::array<float, 4> r = keyByIndex(rotationKeys, index, d);
-        matrix.rotate(r[0], r[1], r[2], r[3]);
-    }
-    if (!scaleKeys.empty()) {
-        const std::array<float, 3> s = keyByIndex(scaleKeys, index, d);
-        matrix.scale(s[0], s[1], s[2]);
+    for (const KesKeyframeNode* node : chainFromRoot(this)) {
+        if (!node->positionKeys.empty()) {
+            const std::array<float, 3> p = keyByIndex(node->positionKeys, index, d);
+            matrix.translate(p[0], p[1], p[2]);
+        }
+        if (!node->rotationKeys.empty()) {
+            const std::array<float, 4> r = keyByIndex(node->rotationKeys, index, d);
+            matrix.rotate(r[0], r[1], r[2], r[3]);
+        }
+        if (!node->scaleKeys.empty()) {
+            const std::array<float, 3> s = keyByIndex(node->scaleKeys, index, d);
+            matrix.scale(s[0], s[1], s[2]);
+        }
     }
 }
 
@@ -238,18 +249,18 @@ void KesKeyframeNode::translatePivotMatrix(KesMatrix& matrix) const
 KesMatrix KesKeyframeNode::rotationScaleByIndex(float frame) const
 {
     KesMatrix matrix;
-    if (parent)
-        matrix = parent->rotationScaleByIndex(frame);
     const int index = wholeFrame(frame);
-    if (!rotationKeys.empty()) {
-        const bool inRange = index >= 0 && size_t(index) + 1 < rotationKeys.size();
-        const std::array<float, 4>& r = rotationKeys[inRange ? index : 0];
-        rotateLikeGl(matrix, r[0], r[1], r[2], r[3]);
-    }
-    if (!scaleKeys.empty()) {
-        const bool inRange = index >= 0 && size_t(index) + 1 < scaleKeys.size();
-        const std::array<float, 3>& s = scaleKeys[inRange ? index : 0];
-        matrix.scale(s[0], s[1], s[2]);
+    for (const KesKeyframeNode* node : chainFromRoot(this)) {
+        if (!node->rotationKeys.empty()) {
+            const bool inRange = index >= 0 && size_t(index) + 1 < node->rotationKeys.size();
+            const std::array<float, 4>& r = node->rotationKeys[inRange ? index : 0];
+            rotateLikeGl(matrix, r[0], r[1], r[2], r[3]);
+        }
+        if (!node->scaleKeys.empty()) {
+            const bool inRange = index >= 0 && size_t(index) + 1 < node->scaleKeys.size();
+            const std::array<float, 3>& s = node->scaleKeys[inRange ? index : 0];
+            matrix.scale(s[0], s[1], s[2]);
+        }
     }
     return matrix;
 }
@@ -261,9 +272,9 @@ void KesKeyframeNode::applyFrameRotationScale(float frame) const
 
 void KesKeyframeNode::applyRotationScale(float frame) const
 {
-    if (parent)
-        parent->applyRotationScale(frame);
-    KesMatrix matrix;
-    multiplyRotationScaleAt(matrix, frame);
-    glMultMatrixf(matrix.data(0));
+    for (const KesKeyframeNode* node : chainFromRoot(this)) {
+        KesMatrix matrix;
+        node->multiplyRotationScaleAt(matrix, frame);
+        glMultMatrixf(matrix.data(0));
+    }
 }

@@ -166,3 +166,20 @@ TEST(KeyframeNode, RotationMatricesAreRebuiltFromEmpty)
     expected.rotate(node.rotationKeys[0][0] * 2, 0, 1, 0);
     expectMatrixNear(expected, node.rotationMatrices[1]);
 }
+
+TEST(KeyframeNode, DeepParentChainsAreWalkedWithoutRecursion)
+{
+    // A crafted file can chain nodes far deeper than any real rig; each
+    // ancestor shifts by one along x.
+    const int depth = 100000;
+    std::vector<KesKeyframeNode> chain(depth);
+    const float step[3] = {1, 0, 0};
+    for (KesKeyframeNode& node : chain)
+        node.addPositionKey(step, 0);
+    for (int i = depth - 1; i > 0; --i)
+        ASSERT_TRUE(chain[i].setParent(&chain[i - 1]));
+    EXPECT_NEAR(chain.back().matrixAt(0).m[12], depth, 1e-3f);
+    KesMatrix byIndex;
+    chain.back().applyFrameToMatrix(byIndex, 0);
+    EXPECT_NEAR(byIndex.m[12], depth, 1e-3f);
+}
