@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ogg/ogg.h>
 
 namespace {
 class OggStreamTest : public ::testing::Test {
@@ -49,6 +50,15 @@ TEST_F(OggStreamTest, OpenThrowsTheTextsForMissingAndForeignFiles)
         garbage[i] = uint8_t(i * 7919 >> 3);
     std::copy(ogg.begin(), ogg.begin() + 4, garbage.begin());  // "OggS", then noise
     writeBinaryFile("garbage.ogg", garbage);
+    // The identification header (after the 27-byte page header and its one
+    // lacing value) names a Vorbis version other than 0; the page checksum is
+    // made good again so only the header itself is wrong.
+    ASSERT_EQ(ogg[26], 1);  // one lacing value
+    std::vector<uint8_t> otherVersion(ogg.begin(), ogg.end());
+    otherVersion[28 + 7] = 1;
+    ogg_page firstPage{otherVersion.data(), 28, otherVersion.data() + 28, otherVersion[27]};
+    ogg_page_checksum_set(&firstPage);
+    writeBinaryFile("otherVersion.ogg", otherVersion);
     const std::string prefix = "Could not open Ogg stream. ";
     struct Case { const char* path; std::string expected; };
     const Case cases[] = {
@@ -59,6 +69,7 @@ TEST_F(OggStreamTest, OpenThrowsTheTextsForMissingAndForeignFiles)
         {"cutInFirstPage.ogg", prefix + "Not Vorbis data."},
         {"cutInSetup.ogg", prefix + "Not Vorbis data."},
         {"garbage.ogg", prefix + "Not Vorbis data."},
+        {"otherVersion.ogg", prefix + "Invalid Vorbis header."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(openError(stream, c.path), c.expected) << c.path;
