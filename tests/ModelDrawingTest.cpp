@@ -249,6 +249,41 @@ TEST_F(ModelDrawing, PlacedAndCollectibleCopiesFollowTheirFlagsPerView)
     }
 }
 
+TEST_F(ModelDrawing, BatchesDrawTheFirstInstanceInOneViewAndEveryInstanceInASplitView)
+{
+    SquareModel square;
+    KesInstance first(&square.model);
+    KesInstance second(&square.model);
+    first.drawTransform->setTranslation(-1, 0, 0);
+    second.drawTransform->setTranslation(1, 0, 0);
+    square.model.instances = {&first, &second};
+    KesTextureList textures;
+    textures.push_back(plainTexture(255, 255).release());
+    KesTextureBatch::setTextureList(&textures);
+    KesMaterial material;
+    material.addMeshRange(square.mesh, 0);
+    KesTextureBatch textureBatch(0);
+    textureBatch.addMaterial(&material);
+    KesMaterialBatch materialBatch(&material);
+
+    for (bool textured : {true, false}) {
+        SCOPED_TRACE(textured);
+        textured ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+        for (int view : {-1, 0, 1}) {
+            SCOPED_TRACE(view);
+            clearPicture();
+            if (textured) {
+                view < 0 ? textureBatch.draw() : textureBatch.draw(view);
+            } else {
+                view < 0 ? materialBatch.draw() : materialBatch.draw(view);
+            }
+            EXPECT_TRUE(drawnAt(-1, 0));
+            EXPECT_EQ(drawnAt(1, 0), view >= 0);
+        }
+    }
+    glDisable(GL_TEXTURE_2D);
+}
+
 TEST_F(ModelDrawing, MaskedMaterialDrawsOnlyPlacedCopiesThroughItsCutOut)
 {
     SquareModel square;
@@ -277,17 +312,24 @@ TEST_F(ModelDrawing, MaskedMaterialDrawsOnlyPlacedCopiesThroughItsCutOut)
             EXPECT_FALSE(drawnAt(1, 0));
         }
         // The mask path hands back texture unit 0 and leaves unit 1's
-        // coordinates off, with culling on and the alpha test off again.
+        // texturing and coordinates off, with culling on and the alpha test
+        // off again. Unit 0 keeps its coordinates: the cache lets the next
+        // plain material of this model draw without binding again.
         GLint unit = 0;
         glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &unit);
         EXPECT_EQ(unit, GL_TEXTURE0_ARB);
         glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE_ARB, &unit);
         EXPECT_EQ(unit, GL_TEXTURE0_ARB);
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
         glClientActiveTextureARB(GL_TEXTURE1_ARB);
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
         glClientActiveTextureARB(GL_TEXTURE0_ARB);
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        glActiveTextureARB(GL_TEXTURE0_ARB);
         EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
         EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
 
