@@ -1,6 +1,7 @@
 #include "KesTexture.h"
 
 #include "KesTextureAnimation.h"
+#include "OwnedList.h"
 #include "Platform.h"
 
 #include <GL/glu.h>
@@ -164,8 +165,7 @@ int KesTexture::loadBMPMasked(const char* colourFile, const char* maskFile)
 
 KesTextureList::~KesTextureList()
 {
-    for (KesTexture* texture : *this)
-        delete texture;
+    deleteAll(*this);
 }
 
 int addTexture(const char* fileName, KesTextureList* list)

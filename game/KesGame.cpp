@@ -4,6 +4,7 @@
 #include "KesMaterialBatch.h"
 #include "KesObject.h"
 #include "KesTextureBatch.h"
+#include "OwnedList.h"
 
 #include <GL/freeglut.h>
 
@@ -27,17 +28,12 @@ KesGame::KesGame()
 
 KesGame::~KesGame()
 {
-    for (KesObject* model : models)
-        delete model;
-    models.clear();
+    deleteAll(models);
     // The game itself never ends this way (it exits); the rest of what the
     // loaders made goes too, so a game object can come and go in a test.
-    for (KesMaterial* material : materials)
-        delete material;
-    for (KesMaterialBatch* batch : materialBatches)
-        delete batch;
-    for (KesTextureBatch* batch : textureBatches)
-        delete batch;
+    deleteAll(materials);
+    deleteAll(materialBatches);
+    deleteAll(textureBatches);
     if (lightList != 0) {
         glDeleteLists(lightList, 1);
         lightList = 0;

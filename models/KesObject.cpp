@@ -10,6 +10,7 @@
 #include "KesModelGl.h"
 #include "KesTextLog.h"
 #include "KesTextureBatch.h"
+#include "OwnedList.h"
 #include "KesVector.h"
 #include "Platform.h"
 
@@ -79,10 +80,8 @@ KesObject::KesObject()
 KesObject::~KesObject()
 {
     freeClientArrays();
-    for (KesMesh* mesh : meshes)
-        delete mesh;
-    for (KesKeyframeNode* node : nodes)
-        delete node;
+    deleteAll(meshes);
+    deleteAll(nodes);
 }
 
 void KesObject::freeClientArrays()

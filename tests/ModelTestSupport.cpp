@@ -6,6 +6,7 @@
 #include "KesObject.h"
 #include "KesTexture.h"
 #include "KesTextureBatch.h"
+#include "OwnedList.h"
 
 #include <cstring>
 #include <map>
@@ -219,14 +220,10 @@ ModelLibrary::ModelLibrary() : textures(new KesTextureList()) {}
 
 ModelLibrary::~ModelLibrary()
 {
-    for (KesObject* model : models)
-        delete model;
-    for (KesMaterial* material : materials)
-        delete material;
-    for (KesTextureBatch* batch : textureBatches)
-        delete batch;
-    for (KesMaterialBatch* batch : materialBatches)
-        delete batch;
+    deleteAll(models);
+    deleteAll(materials);
+    deleteAll(textureBatches);
+    deleteAll(materialBatches);
     delete textures;
 }
 
