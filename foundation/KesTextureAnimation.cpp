@@ -103,20 +103,6 @@ void KesTextureAnimation::update(float dt)
     }
 }
 
-// Reads the next line of at most 199 characters without its line end ("\n"
-// or "\r\n"); false at the end of the file.
-static bool readLine(FILE* file, char* line)
-{
-    if (!std::fgets(line, 200, file))
-        return false;
-    size_t length = std::strlen(line);
-    if (length > 0 && line[length - 1] == '\n')
-        line[--length] = '\0';
-    if (length > 0 && line[length - 1] == '\r')
-        line[--length] = '\0';
-    return true;
-}
-
 // The texture of that name in the animation list, found or added.
 static KesTexture* frameTexture(const char* name, int& index)
 {
@@ -133,7 +119,7 @@ KesTextureAnimation* loadTextureAnimation(const char* fileName)
         return nullptr;
     KesTextureAnimation* result = nullptr;
     char line[200];
-    while (readLine(file, line)) {
+    while (readTextLine(file, line, sizeof line)) {
         if (line[0] == '\0')
             continue;  // an empty line names no texture
         int index;
@@ -157,7 +143,7 @@ KesTextureAnimation* loadTextureTransforms(const char* fileName)
         return nullptr;
     char line[200];
     KesTextureAnimation* animation = nullptr;
-    while (!animation && readLine(file, line)) {
+    while (!animation && readTextLine(file, line, sizeof line)) {
         if (line[0] == '\0')
             continue;
         int index;
@@ -169,7 +155,7 @@ KesTextureAnimation* loadTextureTransforms(const char* fileName)
         animation = texture->animation;
         animation->hasTransform = true;
     }
-    while (animation && readLine(file, line)) {
+    while (animation && readTextLine(file, line, sizeof line)) {
         float v[4];
         int start, length;
         if (std::strncmp(line, "rot ", 4) == 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -26,6 +27,18 @@ std::string nativePath(const std::string& path)
 FILE* openFile(const std::string& path, const char* mode)
 {
     return std::fopen(nativePath(path).c_str(), mode);
+}
+
+bool readTextLine(FILE* file, char* line, int size)
+{
+    if (!std::fgets(line, size, file))
+        return false;
+    size_t length = std::strlen(line);
+    if (length > 0 && line[length - 1] == '\n')
+        line[--length] = '\0';
+    if (length > 0 && line[length - 1] == '\r')
+        line[--length] = '\0';
+    return true;
 }
 
 void setErrorLogPath(const std::string& path) { gErrorLogPath = path; }

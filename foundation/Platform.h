@@ -14,6 +14,12 @@ std::string nativePath(const std::string& path);
 // fopen on the mapped path.
 FILE* openFile(const std::string& path, const char* mode);
 
+// Reads the next line of a text file into line (at most size - 1
+// characters; a longer line comes in pieces) without its "\n" or "\r\n", so
+// files written on either platform read alike. A last line without a newline
+// keeps its last character. False at the end of the file.
+bool readTextLine(FILE* file, char* line, int size);
+
 // Appends one message to "err.txt" in the working directory: the header
 // line exactly as given (e.g. "Error KesTexture::loadBMP \n"), then the
 // detail line formatted from detailFormat (e.g. "\tfile not found: %s\n").

@@ -20,11 +20,9 @@ FrameKind frameKindFor(int state)
     }
 }
 
-KesGame::KesGame()
-{
-    state = Loading;
-    loadingStep = 0;
-}
+// Everything starts from the member initialisers: the state is Loading and
+// no step has run; only the highscore table reads its file now.
+KesGame::KesGame() = default;
 
 KesGame::~KesGame()
 {

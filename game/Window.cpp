@@ -6,7 +6,6 @@
 #include <GL/freeglut.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 KesGame* gTheGame = nullptr;

@@ -31,24 +31,6 @@ KesMaterial* findMaterialByName(const std::vector<KesMaterial*>& materials, cons
     return nullptr;
 }
 
-// Reads one line into a 200-byte buffer (longer lines come in pieces);
-// false at the end of the file.
-bool readLine(FILE* file, char (&line)[200])
-{
-    return std::fgets(line, sizeof line, file) != nullptr;
-}
-
-// Drops a trailing "\n" or "\r\n" (and nothing else: a last line without a
-// newline keeps its last character).
-void stripLineEnd(char* line)
-{
-    size_t length = std::strlen(line);
-    if (length > 0 && line[length - 1] == '\n')
-        line[--length] = 0;
-    if (length > 0 && line[length - 1] == '\r')
-        line[--length] = 0;
-}
-
 // The last library material (empty names skipped) whose whole name starts
 // the line.
 KesMaterial* findMaterialStartingLine(const std::vector<KesMaterial*>& materials, const char* line)
@@ -319,7 +301,7 @@ void KesObject::loadAnimationClips(const char* path)
     if (!file)
         return;
     char line[200];
-    while (readLine(file, line)) {
+    while (readTextLine(file, line, sizeof line)) {
         int start = 0;
         int end = 0;
         float duration = 0;
@@ -338,14 +320,12 @@ void KesObject::loadMaskTextures(const char* path, std::vector<KesMaterial*>& ma
     if (!file)
         return;
     char line[200];
-    while (readLine(file, line)) {
-        stripLineEnd(line);
+    while (readTextLine(file, line, sizeof line)) {
         KesMaterial* material = findMaterialStartingLine(materials, line);
         if (!material)
             continue;
-        if (!readLine(file, line))
+        if (!readTextLine(file, line, sizeof line))
             break;
-        stripLineEnd(line);
         material->setMaskTexture(modelGlOps().addTextureAlpha(line, textures));
     }
     std::fclose(file);
