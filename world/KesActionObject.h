@@ -1,6 +1,11 @@
 #pragma once
-// One collectible copy of a model (a beer), as the model drawing sees it: its
-// placement and whether it is drawn in each player's view.
+// One collectible beer: a copy of the beer model with its own placement and
+// the flags the model drawing reads to decide whether it is drawn in each
+// player's view. The beer manager (KesManageActionObject) makes, spins and
+// collects them; the beer model's actionObjects list refers to the same
+// objects without owning them.
+//
+// Header only, so that the model drawing links without the world library.
 
 #include "KesTransform.h"
 
@@ -8,14 +13,16 @@ class KesObject;
 
 class KesActionObject {
 public:
-    int active = 0;
+    int active = 0;    // collectable while nonzero; only these spin and are tested
     int visible1 = 0;  // drawn in player 1's view while nonzero
     int visible2 = 0;  // drawn in player 2's view while nonzero
     KesTransform transform;
     KesObject* model = nullptr;  // not owned
 
     KesActionObject() = default;
-    explicit KesActionObject(KesObject* copiedModel) : model(copiedModel) {}
+    explicit KesActionObject(KesObject* beerModel) : model(beerModel) {}
+    KesActionObject(const KesActionObject&) = delete;
+    KesActionObject& operator=(const KesActionObject&) = delete;
 
     void multMatrix() const { transform.multMatrix(); }
 };

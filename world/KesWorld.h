@@ -16,11 +16,14 @@
 
 #include <vector>
 
+class KesActionObject;
 class KesAddObject;
 class KesInstance;
 class KesMaterial;
 class KesMaterialBatch;
 class KesObject;
+class KesPlacedObject;
+struct KesShadowVertex;
 class KesTextureBatch;
 class KesTextureList;
 class KesTransform;
@@ -49,6 +52,13 @@ public:
                     std::vector<KesMaterialBatch*>& materialBatches, std::vector<KesMaterial*>& materials,
                     std::vector<KesObject*>& models);
     int placeObjects(const char* mapPath, std::vector<KesObject*>& models);
+
+    // ---- Projected shadows --------------------------------------------------
+    // The shadow of a beer or a scenery copy cast along light (unit length)
+    // onto the terrain: a new array of 3 vertices per triangle, owned by the
+    // caller, with its length in vertexCount; traced to "projectionShadow.txt".
+    KesShadowVertex* makeProjectionShadow(KesActionObject* object, KesVector* light, int* vertexCount);
+    KesShadowVertex* makeProjectionShadow(KesPlacedObject* object, KesVector* light, int* vertexCount);
 
     KesVector lightDirection;
     float* heights = nullptr;
