@@ -1,0 +1,225 @@
+// A player's motion, shared by the one- and two-player races: the keys, the
+// sub-stepped move through the terrain, take-off, ground contact with the
+// jump grades, flight, the scenery test, placing the figure, coasting and
+// the knock-out spray.
+
+#include "KesCamera.h"
+#include "KesGame.h"
+#include "KesInstance.h"
+#include "KesObject.h"
+#include "KesParticleSystem.h"
+#include "KesPlacedObject.h"
+#include "KesRaceRules.h"
+#include "KesWorld.h"
+
+#include <ode/ode.h>
+
+using namespace KesRaceRules;
+
+int gJumpRequest[2] = {0, 0};
+bool gGravityOn = true;
+
+namespace {
+
+struct PlayerKeyCodes {
+    int left, right, faster, slower, jump;
+};
+
+// a d w s Space for player 1; 4 6 8 5 e for player 2. The arrow keys share
+// the table: Left (100) steers like d, Up (101) jumps like e.
+const PlayerKeyCodes kPlayerKeys[2] = {
+    {97, 100, 119, 115, 32},
+    {52, 54, 56, 53, 101},
+};
+
+const float kSceneryProbeRadius = 5.0f;
+const int kTreeModel = 4;
+const float kFigureRoll = 80.0f;
+const float kLeanDegrees = 20.0f;
+
+void positionOf(const KesInstance* instance, float out[3])
+{
+    KesVector p = instance->transform.getTranslation();
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+}
+
+}  // namespace
+
+KesInstance* KesGame::mount(int player) const
+{
+    return models[0]->instances[size_t(player)];
+}
+
+int KesGame::playerKeys(int player, float dt)
+{
+    const PlayerKeyCodes& code = kPlayerKeys[player];
+    KesInstance* m = mount(player);
+    gJumpRequest[player] = jumpRequestAfter(gJumpRequest[player], keys[code.jump]);
+    const bool left = keys[code.left];
+    const bool right = keys[code.right];
+    if (left || right) {
+        float position[3];
+        positionOf(m, position);
+        const float turn = steeringAngle(dt, world->getMaterialWeight(position, KesGroundType::ice));
+        if (left)
+            m->direction.rotateY(turn);
+        if (right)
+            m->direction.rotateY(-turn);
+    }
+    m->speed = speedAfterKeys(m->speed, dt, keys[code.faster], keys[code.slower]);
+    return leanFor(left, right);
+}
+
+KesGame::PlayerMove KesGame::movePlayer(int player, float dt)
+{
+    KesInstance* m = mount(player);
+    int finish = 0;
+    MoveResult moved = moveInSubSteps(dt * m->speed, [&](float& step) {
+        KesVector newDirection;
+        float normal[3] = {0.0f, 0.0f, 0.0f};
+        float depth = 0.0f;
+        if (world->collideWithTerrain(m, &newDirection, &step, normal, &depth, &finish) != 0) {
+            m->move(step);
+            return false;
+        }
+        m->slide(step, newDirection, depth, KesVector(normal));
+        return true;
+    });
+    return {moved.contact, finish != 0};
+}
+
+void KesGame::takeOff(int player, bool contact)
+{
+    if (gJumpRequest[player] == 1 && contact) {
+        mount(player)->jump(10.0f);
+        gJumpRequest[player] = 2;
+        sounds[Jump].play();
+    }
+}
+
+void KesGame::groundContact(int player, int64_t now)
+{
+    KesInstance* m = mount(player);
+    float position[3];
+    positionOf(m, position);
+    snow->emitSpray(position, &m->direction, m->speed);
+
+    if (const char* grade = jumpGrade(lastContactPosition[player].distanceSquared(position))) {
+        const float green[6] = {0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+        messages.add(100, 90, 200, 0, 60, 80, green, 8, "%s", grade);
+        sounds[Praise].play();
+    }
+    lastContactPosition[player].set(position);
+    if (player != 0)
+        return;
+
+    // Only player 1 drives the sliding sounds.
+    lastContactTime = now;
+    for (GameSound loop : {SpeedLoop, IceLoop, GrassLoop})
+        if (!sounds[loop].isPlaying())
+            sounds[loop].play();
+    const SlidingSound level = slidingSound(m->speed, world->getMaterialWeight(position, KesGroundType::snow),
+                                            world->getMaterialWeight(position, KesGroundType::ice),
+                                            world->getMaterialWeight(position, KesGroundType::grass));
+    sounds[SpeedLoop].setGain(level.speedGain);
+    sounds[IceLoop].setGain(level.iceGain);
+    sounds[GrassLoop].setGain(level.grassGain);
+    for (GameSound loop : {SpeedLoop, IceLoop, GrassLoop})
+        sounds[loop].setPitch(level.pitch);
+}
+
+void KesGame::flight(int player, int64_t now)
+{
+    switch (flightEffect(now - lastContactTime)) {
+    case FlightEffect::Silence:
+        for (GameSound loop : {SpeedLoop, IceLoop, GrassLoop})
+            sounds[loop].setGain(0.0f);
+        break;
+    case FlightEffect::Trail: {
+        KesInstance* m = mount(player);
+        float position[3];
+        positionOf(m, position);
+        snow->emitTrail(position, &m->direction, m->speed);
+        break;
+    }
+    case FlightEffect::Nothing:
+        break;
+    }
+}
+
+float KesGame::sceneryTest(int player)
+{
+    KesInstance* m = mount(player);
+    const KesVector position = m->transform.getTranslation();
+    if (!sceneryProbe)
+        sceneryProbe = dCreateSphere(nullptr, kSceneryProbeRadius);
+    dGeomSetPosition(sceneryProbe, position.x, position.y, position.z);
+    float energyChange = 0.0f;
+    for (size_t i = 0; i < models.size(); ++i) {
+        for (KesPlacedObject* copy : models[i]->placedObjects) {
+            if (int(i) == kTreeModel) {
+                KesVector scratch;
+                if (player == 0)
+                    copy->collide1(sceneryProbe, m, position, &scratch, &energyChange);
+                else
+                    copy->collide2(sceneryProbe, m, position, &scratch, &energyChange);
+            } else if (player == 0) {
+                copy->updateNear1(position);
+            } else {
+                copy->updateNear2(position);
+            }
+        }
+    }
+    return energyChange;
+}
+
+void KesGame::placeFigure(int player)
+{
+    KesInstance* m = mount(player);
+    m->drawTransform->setTranslation(m->transform.getTranslation());
+    m->drawTransform->alignTo(m->direction, kFigureRoll);
+}
+
+void KesGame::leanFigure(int player, int lean)
+{
+    if (lean == 1)
+        mount(player)->drawTransform->rotateX(kLeanDegrees);
+    else if (lean == 2)
+        mount(player)->drawTransform->rotateX(-kLeanDegrees);
+}
+
+void KesGame::coast(int player, float dt)
+{
+    KesInstance* m = mount(player);
+    m->applyGravityDir(7.0f * dt);
+    movePlayer(player, dt);
+    sceneryTest(player);
+    float position[3];
+    positionOf(m, position);
+    float grass = 0.0f;
+    float ice = 0.0f;
+    world->getGrassIce(position, &grass, &ice);
+    snow->update(7.0f * dt, grass, ice);
+    m->speed -= 0.5f * dt;
+    if (m->speed > 0.5f) {
+        placeFigure(player);
+        cameras[0]->follow(world);
+        if (state == SplitRace)
+            cameras[1]->follow(world);
+    }
+}
+
+void KesGame::knockOutSpray(int player)
+{
+    float position[3];
+    positionOf(mount(player), position);
+    KesVector view = cameras[0]->direction();
+    snow->emitBurst(position, &view, 100.0f);
+    if (state == SplitRace) {
+        KesVector secondView = cameras[1]->direction();
+        snow->emitBurst(position, &secondView, 100.0f);
+    }
+    snow->update(0.35f, 0.0f, 0.0f);
+}
