@@ -7,6 +7,8 @@
 #include "KesHighscore.h"
 #include "KesMessageList.h"
 #include "KesOggStream.h"
+#include "KesParticleSystem.h"
+#include "KesSkyBox.h"
 #include "KesSoundSource.h"
 #include "KesTexture.h"
 #include "KesTextureAnimation.h"
@@ -99,6 +101,8 @@ public:
     KesOggStream menuMusic;
     KesHighscore highscores{".\\score.txt", false, 5};
     std::unique_ptr<KesFont> font;  // made while loading
+    std::unique_ptr<KesSkyBox> sky;  // made while loading
+    std::unique_ptr<KesParticleSystem> snow;  // made while loading
     // The blinking eyes; the textures of its frames point at it.
     std::unique_ptr<KesTextureAnimation> eyeAnimation;
     KesVector lightDirection;

@@ -102,7 +102,11 @@ void KesGame::runLoadingStep(int step)
     case 12:
         font = std::make_unique<KesFont>("data/textures/Font.tga", "data/textures/Font_mask.bmp");
         break;
+    case 14:
+        sky = std::make_unique<KesSkyBox>("data/textures/sky3/", &textures);
+        break;
     case 16:
+        snow = std::make_unique<KesParticleSystem>("data/textures/snowflake.bmp", &textures);
         setUpLight();
         break;
     case 17:

@@ -12,7 +12,7 @@ KesGame* gTheGame = nullptr;
 int gWindowWidth = 800;
 int gWindowHeight = 600;
 bool gStencilTwoSideSupported = false;
-bool gPointSpritesSupported = false;
+// gPointSpritesSupported lives with the snow that reads it (KesParticleSystem).
 
 bool extensionListHas(const char* list, const char* name)
 {

@@ -90,7 +90,9 @@ Colour skyColour(Vec d)
         Colour rock{0.45f, 0.50f, 0.64f}, snow{0.95f, 0.97f, 1.0f};
         float rockiness = smoothStep(0.5f, 0.7f, streak + 0.5f * depth);
         Colour m = mix(snow, rock, rockiness * 0.8f);
-        m = mix(m, haze, 0.3f + 0.5f * std::min(1.0f, std::max(0.0f, -e) * 8.0f));
+        // The range's foot dissolves fully into the haze by the lowest
+        // elevation it reaches, or a hard line would run round the sky there.
+        m = mix(m, haze, 0.3f + 0.7f * smoothStep(0.0f, 0.2f, -e));
         float edge = std::clamp((ridge - e) * 400.0f, 0.0f, 1.0f);
         c = mix(c, m, edge);
     }
