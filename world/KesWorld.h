@@ -9,15 +9,20 @@
 // triangle. Every per-vertex terrain buffer follows the strip order: row z,
 // column x gives vertex 2*W*z + 2x for (x, z) and the next one for (x, z+1).
 
+#include "KesGroundType.h"
 #include "KesVector.h"
 
 #include <GL/glew.h>
 #include <ode/ode.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 class KesActionObject;
 class KesAddObject;
+class KesCamera;
+class KesImage;
 class KesInstance;
 class KesMaterial;
 class KesMaterialBatch;
@@ -28,9 +33,17 @@ class KesTextureBatch;
 class KesTextureList;
 class KesTransform;
 
+// The one contact slot terrainNearCallback fills: while `collecting` is
+// non-zero, every contact found overwrites `contact`, so the last one stays.
+struct KesTerrainContact {
+    int collecting = 1;
+    dContactGeom contact{};
+};
+
 class KesWorld {
 public:
     KesWorld();
+    explicit KesWorld(int unused);
     KesWorld(const char* mapPath, KesTextureList* textures, std::vector<KesTextureBatch*>& textureBatches,
              std::vector<KesMaterialBatch*>& materialBatches, std::vector<KesMaterial*>& materials,
              std::vector<KesObject*>& models);
@@ -41,13 +54,82 @@ public:
     void init();
     void release();
 
-    // Terrain (height map and geometry).
+    // ---- Terrain (height map and geometry) ----------------------------------
     int loadHeightMap(const char* path, std::vector<KesObject*>& models);
     int loadRGB(const char* path, std::vector<KesObject*>& models);
+    // Everything of the terrain that needs neither GL nor files: heights
+    // (copied, used as given), strips and walls, triangle indices, texture
+    // coordinates, the ODE mesh and the probe sphere. Replaces any earlier
+    // terrain. 0, or 1 when the grid is smaller than 2 x 2 (nothing built).
+    int buildTerrain(const float* gridHeights, int gridColumns, int gridRows);
     void placeAtStart(KesInstance* instance);
     void placeAtStart(KesTransform* transform);
+    void setLightDirection(KesVector direction);
+    void setAmbient(const float colour[3]);
+    void setDiffuse(const float colour[3]);
 
-    // Scenery: object types from the object map, copies from the placement bitmap.
+    // The SGI height map as this reader takes it: channel 0 only, one float
+    // per byte, file row 0 as z = 0. 0, or 1 after the two "err.txt" lines.
+    static int decodeHeightMap(const std::vector<uint8_t>& file, const char* path, std::vector<float>& gridHeights,
+                               int& gridColumns, int& gridRows);
+    // Largest side the height-map reader takes; the light map of a bigger
+    // course would not fit in memory.
+    static constexpr int kMaxGridSide = 512;
+
+    // ---- Material map and terrain queries -----------------------------------
+    int loadMatMap(const char* path);
+    // Weights (snow, grass, ice per grid point) and blend colours (RGBA per
+    // strip vertex) from 24-bit pixels B, G, R of a picture at least
+    // gridColumns wide, stored row z for grid row z.
+    static void materialFromPixels(const uint8_t* pixels, int pictureWidth, int gridColumns, int gridRows,
+                                   std::vector<float>& weights, std::vector<float>& blendColours);
+
+    // Off the grid these answer for the nearest grid position.
+    float getHeight(float x, float z) const;
+    float getMaterialWeight(float x, float z, KesGroundType type) const;
+    float getMaterialWeight(const float* position, KesGroundType type) const;
+    void getGrassIce(const float* position, float* grass, float* ice) const;
+    float getSlideFactor(float x, float z) const;
+    float getSlideFactor(const float* position) const;
+
+    int collideWithTerrain(KesInstance* player, KesVector* newDirection, float* step, float* normal, float* depth,
+                           int* finish);
+    int keepAboveGround(KesCamera* camera);
+    int findGroundPoint(KesCamera* camera, KesVector* point);
+    // The same two queries on an eye position (what the camera forms use).
+    int keepAboveGround(KesVector& eye);
+    int findGroundPoint(const KesVector& eye, KesVector* point);
+    // ODE near callback; data points at a KesTerrainContact.
+    static void terrainNearCallback(void* data, dGeomID geom1, dGeomID geom2);
+
+    // ---- Light map and drawing ----------------------------------------------
+    void createLightMap(int texelsPerCell, int blurPasses, int blurRadius, const char* mapPath);
+    void render();
+    void renderShadowStrips();
+    void drawWalls();
+    void drawNormals();
+
+    // The light map's texture size for a grid (powers of two) and the grown
+    // number of texels per cell, which is returned.
+    static int lightMapSize(int texelsPerCell, int gridColumns, int gridRows, int& textureWidth,
+                            int& textureHeight);
+    // "<map path without its extension>_a_passes_radius_x_y_z.bmp".
+    static std::string lightMapCacheName(const char* mapPath, int texelsPerCell, int blurPasses, int blurRadius,
+                                         KesVector direction);
+    // Grey value of a point whose normal makes dot product d with the light.
+    static unsigned char lightMapShade(float d);
+    // One blur pass over the grey region rows 0..lastRow - 1, columns
+    // 0..lastColumn of a plane `width` texels wide, with the kernel of
+    // radius r. The fast form sums rows and columns apart; the direct form
+    // sums the whole square window (kept to check the fast one).
+    static void blurLightMap(unsigned char* grey, int width, int lastRow, int lastColumn, int radius);
+    static void blurLightMapDirect(unsigned char* grey, int width, int lastRow, int lastColumn, int radius);
+    // The normals and the baked picture of the current terrain (no GL).
+    void computeVertexNormals();
+    void bakeLightMap(KesImage& image, int texelsPerCell, int textureWidth, int textureHeight, int blurPasses,
+                      int blurRadius) const;
+
+    // ---- Scenery: object types from the object map, copies from the placement bitmap
     int loadObjects(const char* mapPath, std::vector<KesTextureBatch*>& textureBatches,
                     std::vector<KesMaterialBatch*>& materialBatches, std::vector<KesMaterial*>& materials,
                     std::vector<KesObject*>& models);
@@ -60,6 +142,7 @@ public:
     KesShadowVertex* makeProjectionShadow(KesActionObject* object, KesVector* light, int* vertexCount);
     KesShadowVertex* makeProjectionShadow(KesPlacedObject* object, KesVector* light, int* vertexCount);
 
+    // ---- Fields -------------------------------------------------------------
     KesVector lightDirection;
     float* heights = nullptr;
     float* stripVertices = nullptr;
@@ -87,4 +170,40 @@ public:
     std::vector<KesAddObject*> objectTypes;
     GLuint shadowTexCoordBuffer = 0;
     bool wireframe = false;
+
+    // Counts derived from the grid.
+    int stripVertexCount() const { return 2 * columns * (rows - 1); }
+    int wallVertexStart() const { return stripVertexCount(); }
+    int terrainIndexCount() const { return 6 * (columns - 1) * (rows - 1); }
+
+    // Texture coordinates waiting for their upload (loading only): snow,
+    // grass and light map, 2 floats per strip vertex.
+    std::vector<float> snowTexCoords;
+    std::vector<float> grassTexCoords;
+    std::vector<float> lightMapTexCoords;
+
+    float ambient[3] = {0.3f, 0.3f, 0.3f};  // stored, read by nothing
+    float diffuse[3] = {0.7f, 0.7f, 0.7f};  // stored, read by nothing
+
+    // Left for the later shadow strips; nothing fills them yet.
+    GLuint shadowStripVertexBuffer = 0;
+    GLuint shadowStripTexCoordBuffer = 0;
+    std::vector<int> shadowStripLengths;
+    std::vector<int> shadowStripsPerTexture;
+    std::vector<int> shadowStripTextures;
+
+private:
+    void releaseTerrain();
+    void buildStrips();
+    void buildTriangleIndices();
+    void buildTexCoords();
+    void buildCollisionMesh();
+    void buildLightMapTexCoords(int texelsPerCell, int textureWidth, int textureHeight);
+    bool loadCachedLightMap(const std::string& cacheName, int textureWidth, int textureHeight);
+    void addLightMapTexture(const KesImage& image);
+    void uploadTerrainBuffers();
+    float interpolate(const float* values, int stride, int channel, float x, float z) const;
+    int castUpRay(const KesVector& eye, dContactGeom* hit);
+
+    GLuint whiteTexture = 0;  // the shadow pass's texture until a baked one exists
 };

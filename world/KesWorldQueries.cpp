@@ -1,0 +1,270 @@
+// The material map and the questions the race asks the terrain: height and
+// material at a point, the trial move against the collision mesh and the
+// camera's clearance above the ground.
+
+#include "KesWorld.h"
+
+#include "KesCamera.h"
+#include "KesInstance.h"
+#include "KesPackedBmp.h"
+#include "Platform.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kMatMapError = "Error KesWorld::loadMatMap \n";
+
+// A grid coordinate limited to 0..last; NaN counts as 0.
+float clampToGrid(float f, int last)
+{
+    if (!(f > 0.0f))
+        return 0.0f;
+    return f < float(last) ? f : float(last);
+}
+
+bool bufferObjectsAvailable()
+{
+    return glGenBuffersARB != nullptr;
+}
+
+}  // namespace
+
+// ---- Material map -----------------------------------------------------------
+
+void KesWorld::materialFromPixels(const uint8_t* pixels, int pictureWidth, int gridColumns, int gridRows,
+                                  std::vector<float>& weights, std::vector<float>& blendColours)
+{
+    auto pixel = [&](int x, int z) { return pixels + (size_t(x) + size_t(z) * size_t(pictureWidth)) * 3; };
+    weights.assign(size_t(gridColumns) * size_t(gridRows) * 3, 0.0f);
+    for (int z = 0; z < gridRows; ++z)
+        for (int x = 0; x < gridColumns; ++x) {
+            const uint8_t* bgr = pixel(x, z);
+            const float blue = bgr[0], green = bgr[1], red = bgr[2];
+            const float sum = red + green + blue;
+            float* w = weights.data() + (size_t(x) + size_t(z) * size_t(gridColumns)) * 3;
+            if (sum == 0.0f) {
+                w[0] = 1.0f;  // black paints pure snow
+                continue;
+            }
+            w[0] = red / sum;
+            w[1] = green / sum;
+            w[2] = blue / sum;
+        }
+
+    // Grass against snow in RGB, ice in alpha: the blend factors of the
+    // terrain's texture units.
+    auto colour = [&](int x, int z, float* out) {
+        const uint8_t* bgr = pixel(x, z);
+        const float blue = bgr[0], green = bgr[1], red = bgr[2];
+        const float sum = red + green + blue;
+        if (sum == 0.0f) {
+            std::fill(out, out + 4, 0.0f);
+            return;
+        }
+        const float grass = red + green == 0.0f ? 0.0f : green / (red + green);
+        out[0] = out[1] = out[2] = grass;
+        out[3] = blue / sum;
+    };
+    blendColours.assign(size_t(2) * size_t(gridColumns) * size_t(gridRows - 1) * 4, 0.0f);
+    float* out = blendColours.data();
+    for (int z = 0; z < gridRows - 1; ++z)
+        for (int x = 0; x < gridColumns; ++x) {
+            colour(x, z, out);
+            colour(x, z + 1, out + 4);
+            out += 8;
+        }
+}
+
+int KesWorld::loadMatMap(const char* path)
+{
+    delete[] materialWeights;
+    materialWeights = nullptr;
+    if (blendColourBuffer != 0)
+        glDeleteBuffersARB(1, &blendColourBuffer);
+    blendColourBuffer = 0;
+
+    KesPackedBmp picture;
+    const KesPackedBmpStatus status = readPacked24Bmp(path, picture);
+    if (status == KesPackedBmpStatus::notFound) {
+        appendErrorLog("Error loadMatMap \n", "\tfile not found: %s\n", path);
+        return 1;
+    }
+    if (status != KesPackedBmpStatus::ok) {
+        logPacked24BmpFailure(kMatMapError, status, path, picture);
+        return 1;
+    }
+    if (!heights || picture.width < columns || picture.height < rows) {
+        appendErrorLog(kMatMapError, "\tmaterial map %d x %d smaller than the course %d x %d : %s\n",
+                       picture.width, picture.height, columns, rows, path);
+        return 1;
+    }
+
+    std::vector<float> weights;
+    std::vector<float> blendColours;
+    materialFromPixels(picture.pixels.data(), picture.width, columns, rows, weights, blendColours);
+    materialWeights = new float[weights.size()];
+    std::copy(weights.begin(), weights.end(), materialWeights);
+    // Without a GL context (tests) the weights alone are kept.
+    if (bufferObjectsAvailable()) {
+        glGenBuffersARB(1, &blendColourBuffer);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, blendColourBuffer);
+        glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(blendColours.size() * sizeof(float)),
+                        blendColours.data(), GL_STATIC_DRAW_ARB);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    }
+    return 0;
+}
+
+// ---- Height and material at a point -----------------------------------------
+
+// The value at world (x, z) on the triangle of the cell that holds it, so it
+// matches the drawn and collided surface. Positions off the grid are moved
+// to its nearest edge; on the grid nothing changes.
+float KesWorld::interpolate(const float* values, int stride, int channel, float x, float z) const
+{
+    const float fx = clampToGrid(x / cellSizeX, columns - 1);
+    const float fz = clampToGrid(z / cellSizeZ, rows - 1);
+    const int i = std::min(int(fx), columns - 2);
+    const int j = std::min(int(fz), rows - 2);
+    const float dx = fx - float(i);
+    const float dz = fz - float(j);
+    auto v = [&](int a, int b) { return values[(size_t(a) + size_t(b) * size_t(columns)) * stride + channel]; };
+    if (dx == 0.0f && dz == 0.0f)
+        return v(i, j);
+    if (dz < 1.0f - dx)
+        return (1.0f - dx - dz) * v(i, j) + dx * v(i + 1, j) + dz * v(i, j + 1);
+    return (dx + dz - 1.0f) * v(i + 1, j + 1) + (1.0f - dz) * v(i + 1, j) + (1.0f - dx) * v(i, j + 1);
+}
+
+float KesWorld::getHeight(float x, float z) const
+{
+    if (!heights)
+        return 0.0f;
+    return interpolate(heights, 1, 0, x, z);
+}
+
+float KesWorld::getMaterialWeight(float x, float z, KesGroundType type) const
+{
+    if (!materialWeights || !heights)
+        return 0.0f;
+    return interpolate(materialWeights, 3, int(type), x, z);
+}
+
+float KesWorld::getMaterialWeight(const float* position, KesGroundType type) const
+{
+    return getMaterialWeight(position[0], position[2], type);
+}
+
+void KesWorld::getGrassIce(const float* position, float* grass, float* ice) const
+{
+    *grass = getMaterialWeight(position, KesGroundType::grass);
+    *ice = getMaterialWeight(position, KesGroundType::ice);
+}
+
+float KesWorld::getSlideFactor(float x, float z) const
+{
+    if (!materialWeights || !heights)
+        return 0.0f;
+    return 1.2f - getMaterialWeight(x, z, KesGroundType::grass) + getMaterialWeight(x, z, KesGroundType::ice);
+}
+
+float KesWorld::getSlideFactor(const float* position) const
+{
+    return getSlideFactor(position[0], position[2]);
+}
+
+// ---- Collision queries --------------------------------------------------------
+
+int KesWorld::collideWithTerrain(KesInstance* player, KesVector* newDirection, float* step, float* normal,
+                                 float* depth, int* finish)
+{
+    const KesVector direction = player->direction;
+    const KesVector probe = player->transform.getTranslation() + direction * *step;
+    if (probe.z > float(rows - 2) * cellSizeZ - 5.0f)
+        *finish = 1;
+    *depth = 0.0f;
+    if (!probeSphere || !terrainGeom)
+        return 1;
+    dGeomSetPosition(probeSphere, probe.x, probe.y, probe.z);
+    // The sphere goes first, so each normal points from the terrain towards
+    // it: moving the sphere along it by the depth separates the two.
+    dContactGeom contacts[5];
+    if (dCollide(probeSphere, terrainGeom, 5, contacts, sizeof(dContactGeom)) == 0)
+        return 1;
+    const dContactGeom& first = contacts[0];
+    const KesVector n(float(first.normal[0]), float(first.normal[1]), float(first.normal[2]));
+    normal[0] = n.x;
+    normal[1] = n.y;
+    normal[2] = n.z;
+    *depth = float(first.depth);
+    const float g = n.dot(direction);
+    if (g > 0.0f)
+        *step -= g * *depth;
+    else
+        *step += g * *depth;
+    KesVector slide = direction - n * direction.dot(n);
+    slide.normalize();
+    *newDirection = slide;
+    return 0;
+}
+
+// A ray straight up from 10 below the eye: it meets the surface (from
+// beneath, so back faces must count) exactly when the eye is less than 10
+// above the ground. The ray lives for this one query.
+int KesWorld::castUpRay(const KesVector& eye, dContactGeom* hit)
+{
+    if (!terrainGeom)
+        return 0;
+    dGeomID ray = dCreateRay(nullptr, 10000.0);
+    dGeomRaySet(ray, eye.x, eye.y - 10.0f, eye.z, 0.0, 1.0, 0.0);
+    dGeomRaySetBackfaceCull(ray, 0);
+    dGeomRaySetFirstContact(ray, 0);
+    dGeomRaySetClosestHit(ray, 1);
+    const int hits = dCollide(ray, terrainGeom, 1, hit, sizeof(dContactGeom));
+    dGeomDestroy(ray);
+    return hits;
+}
+
+int KesWorld::keepAboveGround(KesVector& eye)
+{
+    dContactGeom hit;
+    const int hits = castUpRay(eye, &hit);
+    if (hits > 0)
+        eye.y = float(hit.pos[1]) + 10.0f;
+    return hits;
+}
+
+int KesWorld::findGroundPoint(const KesVector& eye, KesVector* point)
+{
+    dContactGeom hit;
+    const int hits = castUpRay(eye, &hit);
+    if (hits > 0)
+        point->set(float(hit.pos[0]), float(hit.pos[1]), float(hit.pos[2]));
+    return hits;
+}
+
+int KesWorld::keepAboveGround(KesCamera* camera)
+{
+    return keepAboveGround(camera->position());
+}
+
+int KesWorld::findGroundPoint(KesCamera* camera, KesVector* point)
+{
+    return findGroundPoint(camera->position(), point);
+}
+
+void KesWorld::terrainNearCallback(void* data, dGeomID geom1, dGeomID geom2)
+{
+    if (dGeomIsSpace(geom1) || dGeomIsSpace(geom2)) {
+        dSpaceCollide2(geom1, geom2, data, &KesWorld::terrainNearCallback);
+        return;
+    }
+    KesTerrainContact* slot = static_cast<KesTerrainContact*>(data);
+    if (slot->collecting == 0)
+        return;
+    dContactGeom contacts[5];
+    const int found = dCollide(geom1, geom2, 5, contacts, sizeof(dContactGeom));
+    for (int i = 0; i < found; ++i)
+        slot->contact = contacts[i];
+}
