@@ -9,9 +9,8 @@
 #include <string>
 
 KesGame* gTheGame = nullptr;
-int gWindowWidth = 800;
-int gWindowHeight = 600;
-bool gStencilTwoSideSupported = false;
+// gWindowWidth, gWindowHeight and gStencilTwoSideSupported live in
+// models/KesDisplay.cpp, where the model and world drawing link them.
 // gPointSpritesSupported lives with the snow that reads it (KesParticleSystem).
 
 bool extensionListHas(const char* list, const char* name)

@@ -6,6 +6,7 @@
 // it filled. Ranges are counted in triangles.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 class KesObject;
 class KesKeyframeNode;
+class KesTransform;
 
 class KesMesh {
 public:
@@ -32,9 +34,11 @@ public:
     std::vector<float> faceNormals;  // 3 per face
     // Shadow-volume data, built for the models that cast volumes.
     std::vector<KesMeshEdge> edges;
-    std::vector<KesMeshEdge> edgeArray;
-    std::vector<int> litFaces;
-    KesVector meshLight;
+    std::vector<KesMeshEdge> edgeArray;  // the copy the volume draws read
+    std::vector<int> litFaces;           // 1 where the face turns to the light
+    KesVector meshLight;                 // unit light direction in mesh space
+    // The quads of the last volume draw: 4 corners of 3 floats each.
+    std::vector<float> silhouetteQuads;
     std::vector<std::array<char, 20>> groupNames;
     std::vector<int> groupFaceCounts;
     std::vector<std::vector<uint16_t>> groupFaces;
@@ -112,6 +116,34 @@ public:
     // index of any other face.
     void flipFlaggedFaces();
     void drawBoundingBox() const;
+
+    // Shadow volumes (KesShadowVolumes.cpp).
+    // Three edges a face with the last other face sharing each; litFaces
+    // sized (not set). A mesh without faces gets nothing.
+    void buildEdgeList();
+    // True when the edge list is built and matches the faces.
+    bool hasEdgeList() const;
+    // placement . T(-model centre) . node at frame . T(-pivot) . meshMatrix:
+    // where a copy placed by `placement` draws this mesh.
+    KesMatrix volumePlacement(const KesMatrix& placement, float frame) const;
+    // meshLight := the light turned into the mesh's space by the transposed
+    // placement, normalized; litFaces from it (a face exactly edge-on to the
+    // light counts as lit unless strictlyFacing).
+    void classifyFaces(const KesMatrix& placement, const KesVector& light, bool strictlyFacing);
+    // silhouetteQuads := one quad for every edge in [firstEdge, endEdge) of a
+    // lit face whose neighbour is missing or unlit: V(B), V(A), then both
+    // moved `extrusion` units away from the light. Returns the quad count.
+    int buildSilhouetteQuads(float extrusion, size_t firstEdge, size_t endEdge);
+    int buildSilhouetteQuads(float extrusion);  // every edge
+
+    void drawShadowVolume(const KesVector& light, unsigned int instance);
+    void drawShadowVolumeTwoPass(const KesVector& light, unsigned int instance);
+    void drawStoredShadowVolume(unsigned int instance);
+    // At frame 0 for every instance or at a given placement; faces exactly
+    // edge-on to the light are not lit here, and the volumes reach 10000.
+    void drawShadowVolumeAllInstances(const KesVector& light);
+    void drawShadowVolumeTwoPassAllInstances(const KesVector& light);
+    void drawShadowVolumeTwoPassAt(const KesTransform& placement, const KesVector& light);
 
 private:
     int recordRange(int& cursor, int count);

@@ -3,6 +3,7 @@
 #include "ByteReader.h"
 #include "Kes3dsScanner.h"
 #include "KesBoxEdges.h"
+#include "KesInstance.h"
 #include "KesKeyframeNode.h"
 #include "KesMaterial.h"
 #include "KesMaterialBatch.h"
@@ -13,6 +14,8 @@
 #include "OwnedList.h"
 #include "KesVector.h"
 #include "Platform.h"
+
+#include <GL/freeglut.h>
 
 #include <cstring>
 #include <map>
@@ -360,6 +363,26 @@ void KesObject::drawBoundingBox() const
     glBegin(GL_LINES);
     emitBoxEdges(bboxMin, bboxMax);
     glEnd();
+    glPopAttrib();
+}
+
+void KesObject::drawBoundingSphere() const
+{
+    if (instances.empty()) {
+        return;
+    }
+    const KesInstance& first = *instances.front();
+    first.drawDirection();
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    // Unlit, so it shows red whatever the material state.
+    glDisable(GL_LIGHTING);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glPushMatrix();
+    first.transform.multMatrix();
+    glutSolidSphere(debugRadius, 100, 100);
+    glPopMatrix();
     glPopAttrib();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class KesActionObject;
+class KesGhostTrack;
 class KesInstance;
 class KesKeyframeNode;
 class KesMaterial;
@@ -18,6 +19,7 @@ class KesMesh;
 class KesPlacedObject;
 class KesTextureBatch;
 class KesTextureList;
+class KesTransform;
 class KesVector;
 
 class KesObject {
@@ -74,6 +76,44 @@ public:
 
     void drawAxes() const;
     void drawBoundingBox() const;
+    // The first instance's heading and a red sphere of debugRadius at its
+    // own transform.
+    void drawBoundingSphere() const;
+
+    // Stencil shadow volumes (KesShadowVolumes.cpp), for the models that
+    // cast them: the mount and the riders. The light points from the scene
+    // towards the light; the instance is a position in `instances`.
+    void calcBrothers();  // the edge list of every mesh
+    // One pass: the caller has set up two-sided stencil with culling off.
+    void drawShadowVolumes(const KesVector& light, unsigned int instance);
+    // Two passes (front faces counting up, then back faces down): the
+    // caller has culling and the stencil test on and restores the front
+    // face to counter-clockwise afterwards. Meshes 6 and 7 cast no volume.
+    void drawShadowVolumesTwoPass(const KesVector& light, unsigned int instance);
+    // Whole shadow passes for one model: stencil set-up, volumes, darkening.
+    // The two-sided ones draw nothing without two-sided stencil.
+    void drawShadowPassTwoSided(KesVector light, unsigned int instance);
+    void drawShadowPassAllInstances(const KesVector& light);
+    void drawShadowPassTwoPassAt(const KesTransform& placement, const KesVector& light);
+    // The quads of each mesh's last computed silhouette, extruded 10000.
+    void drawStoredShadowVolumes(unsigned int instance);
+
+    // Shadow textures and silhouettes (KesShadowTextures.cpp).
+    // The model as a 0.7 grey silhouette on white, rendered into the
+    // bottom-left 512x512 pixels and copied into a new texture (not in the
+    // texture list). A window smaller than that gets a plain white texture
+    // and a line in "err.txt".
+    GLuint createShadowTexture();
+    // One placed copy seen along the light, in a window-sized texture; 0
+    // when there is no such copy.
+    GLuint createShadowTexture(unsigned int placedCopy, const KesVector& light);
+    // Every placed copy, lowered by its base height, in the current colour
+    // with the cut-outs of its mask textures. The caller binds the buffers
+    // (bindBuffers). Returns the number of placed copies.
+    unsigned int drawPlacementSilhouettes();
+    // The ghost: its visible pixels at the track's current matrix tinted
+    // translucent yellow through the stencil buffer (KesObjectHighlight.cpp).
+    void drawHighlight(KesGhostTrack* ghost);
 
     // Vertex, normal and texture-coordinate arrays on the model's buffers
     // (texture coordinates on the active client unit); the range draws keep

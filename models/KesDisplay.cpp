@@ -1,0 +1,5 @@
+#include "KesDisplay.h"
+
+int gWindowWidth = 800;
+int gWindowHeight = 600;
+bool gStencilTwoSideSupported = false;
