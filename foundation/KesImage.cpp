@@ -103,7 +103,10 @@ static void putU32(unsigned char* at, uint32_t value)
 
 int saveBMP(const char* path, KesImage& image)
 {
-    uint32_t pixelBytes = uint32_t(image.width) * uint32_t(image.height) * 3;
+    // Rows are padded to a multiple of 4 bytes, as every BMP reader expects.
+    const uint32_t rowBytes = uint32_t(image.width) * 3;
+    const uint32_t stride = (rowBytes + 3) / 4 * 4;
+    uint32_t pixelBytes = stride * uint32_t(image.height);
     unsigned char header[54] = {'B', 'M'};
     putU32(header + 2, pixelBytes + 54);
     putU32(header + 10, 54);
@@ -124,9 +127,12 @@ int saveBMP(const char* path, KesImage& image)
     if (image.pixels)
         swapRedBlue3(image.pixels, image.width * image.height);
     bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header;
-    if (pixelBytes > 0)
+    const unsigned char padding[3] = {0, 0, 0};
+    for (int row = 0; row < image.height && pixelBytes > 0; ++row) {
         written = written && image.pixels &&
-                  std::fwrite(image.pixels, 1, pixelBytes, file) == pixelBytes;
+                  std::fwrite(image.pixels + size_t(row) * rowBytes, 1, rowBytes, file) == rowBytes &&
+                  std::fwrite(padding, 1, stride - rowBytes, file) == stride - rowBytes;
+    }
     if (std::fclose(file) != 0)
         written = false;
     if (!written) {

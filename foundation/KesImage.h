@@ -38,7 +38,7 @@ public:
 void swapRedBlue3(unsigned char* bytes, int n);
 void swapRedBlue4(unsigned char* bytes, int n);
 
-// Writes an RGB image as an uncompressed 24-bit BMP (packed rows, bottom row
+// Writes an RGB image as an uncompressed 24-bit BMP (rows padded to 4 bytes, bottom row
 // first). Turns the image's own pixels into B, G, R order on the way.
 // Returns 0, or 1 with a line in "err.txt" when the file cannot be written.
 int saveBMP(const char* path, KesImage& image);

@@ -54,8 +54,15 @@ bool readFileOrReport(const char* header, const char* fileName, std::vector<uint
 
 // ---- BMP ------------------------------------------------------------------
 
-// Reads an uncompressed, packed-row BMP into an RGB image. With only24 set,
-// other depths are refused. 0, or 1 after the "err.txt" lines.
+// Bytes of one stored row: BMP rows are padded to a multiple of 4 bytes.
+size_t bmpRowStride(int32_t width, int bitsPerPixel)
+{
+    return (size_t(width) * size_t(bitsPerPixel) + 31) / 32 * 4;
+}
+
+// Reads an uncompressed BMP into an RGB image, each row from its padded
+// position. With only24 set, other depths are refused. 0, or 1 after the
+// "err.txt" lines.
 int decodeBMP(const char* fileName, KesImage& image, bool only24)
 {
     std::vector<uint8_t> bytes;
@@ -78,7 +85,10 @@ int decodeBMP(const char* fileName, KesImage& image, bool only24)
         appendErrorLog(kBmpError, "\tbmp header damaged or unknown : %s\n", fileName);
         return 1;
     }
-    if (!in.skip(headerSize - 16))
+    // The compression field follows the bit count in every header but the
+    // shortest; run-length data read as plain pixels would be garbage.
+    uint32_t compression = headerSize >= 20 ? in.u32le() : 0;
+    if (!in.skip(headerSize - (headerSize >= 20 ? 20 : 16)))
         return reportTruncated(kBmpError, fileName);
 
     bool indexed = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8;
@@ -88,33 +98,43 @@ int decodeBMP(const char* fileName, KesImage& image, bool only24)
                        bitsPerPixel);
         return 1;
     }
+    if (compression != 0) {
+        appendErrorLog(kBmpError, "\tcompressed bmp not supported (compression %u): %s\n",
+                       unsigned(compression), fileName);
+        return 1;
+    }
     // Top-down (negative height) files are not supported.
     if (reportBadSize(kBmpError, width, height))
         return 1;
 
-    const size_t count = size_t(width) * size_t(height);
     const uint8_t* table = nullptr;
     if (indexed)
         table = in.take(size_t(4) << bitsPerPixel);
-    const uint8_t* data = in.take((count * size_t(bitsPerPixel) + 7) / 8);
+    // The last row may come without its padding.
+    const size_t stride = bmpRowStride(width, bitsPerPixel);
+    const size_t rowBytes = (size_t(width) * size_t(bitsPerPixel) + 7) / 8;
+    const uint8_t* data = in.take(stride * size_t(height - 1) + rowBytes);
     if (!data || (indexed && !table))
         return reportTruncated(kBmpError, fileName);
 
     image.allocate(width, height, GL_RGB, GL_RGB);
-    unsigned char* out = image.pixels;
-    if (bitsPerPixel == 24) {
-        std::memcpy(out, data, count * 3);
-        swapRedBlue3(out, int(count));
-        return 0;
-    }
     const int perByte = 8 / bitsPerPixel;
     const int mask = (1 << bitsPerPixel) - 1;
-    for (size_t i = 0; i < count; ++i) {
-        int shift = 8 - bitsPerPixel * (1 + int(i % perByte));  // high bits first
-        const uint8_t* entry = table + 4 * ((data[i / perByte] >> shift) & mask);
-        out[3 * i] = entry[2];
-        out[3 * i + 1] = entry[1];
-        out[3 * i + 2] = entry[0];
+    for (int32_t row = 0; row < height; ++row) {
+        const uint8_t* stored = data + stride * size_t(row);
+        unsigned char* out = image.pixels + size_t(row) * size_t(width) * 3;
+        if (bitsPerPixel == 24) {
+            std::memcpy(out, stored, size_t(width) * 3);
+            swapRedBlue3(out, width);
+            continue;
+        }
+        for (int32_t i = 0; i < width; ++i) {
+            int shift = 8 - bitsPerPixel * (1 + i % perByte);  // high bits first
+            const uint8_t* entry = table + 4 * ((stored[i / perByte] >> shift) & mask);
+            out[3 * i] = entry[2];
+            out[3 * i + 1] = entry[1];
+            out[3 * i + 2] = entry[0];
+        }
     }
     return 0;
 }

@@ -57,21 +57,37 @@ Bytes bmpHeaders(int width, int height, int bitsPerPixel, uint32_t infoSize, siz
     return out;
 }
 
-Bytes bmp24(int width, int height, const Bytes& rgb)
+// Stored bytes of one row of bits-per-pixel data.
+static size_t bmpRowBytes(int width, int bits, bool padded)
 {
-    Bytes out = bmpHeaders(width, height, 24, 40, 0, rgb.size());
+    size_t bytes = (size_t(width) * bits + 7) / 8;
+    return padded ? (bytes + 3) / 4 * 4 : bytes;
+}
+
+Bytes bmp24(int width, int height, const Bytes& rgb, bool padded)
+{
+    const size_t stride = bmpRowBytes(width, 24, padded);
+    Bytes data(stride * size_t(height), 0);
     for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-        out.push_back(rgb[i + 2]);
-        out.push_back(rgb[i + 1]);
-        out.push_back(rgb[i]);
+        size_t pixel = i / 3;
+        uint8_t* at = data.data() + (pixel / size_t(width)) * stride + (pixel % size_t(width)) * 3;
+        at[0] = rgb[i + 2];
+        at[1] = rgb[i + 1];
+        at[2] = rgb[i];
     }
+    Bytes out = bmpHeaders(width, height, 24, 40, 0, data.size());
+    out.insert(out.end(), data.begin(), data.end());
     return out;
 }
 
-Bytes bmpIndexed(int width, int height, int bits, const Bytes& paletteRgb, const std::vector<int>& indices)
+Bytes bmpIndexed(int width, int height, int bits, const Bytes& paletteRgb, const std::vector<int>& indices,
+                 bool padded)
 {
     size_t entries = size_t(1) << bits;
-    size_t dataBytes = (indices.size() * bits + 7) / 8;
+    const size_t stride = bmpRowBytes(width, bits, padded);
+    // Packed rows run on bit by bit across row ends; padded rows start on
+    // their own 4-byte boundary.
+    size_t dataBytes = padded ? stride * size_t(height) : (indices.size() * bits + 7) / 8;
     Bytes out = bmpHeaders(width, height, bits, 40, entries * 4, dataBytes);
     for (size_t e = 0; e < entries; ++e) {
         bool known = 3 * e + 2 < paletteRgb.size();
@@ -82,8 +98,11 @@ Bytes bmpIndexed(int width, int height, int bits, const Bytes& paletteRgb, const
     }
     Bytes data(dataBytes, 0);
     int perByte = 8 / bits;
-    for (size_t i = 0; i < indices.size(); ++i)
-        data[i / perByte] |= uint8_t(indices[i] << (8 - bits * (1 + int(i % perByte))));
+    for (size_t i = 0; i < indices.size(); ++i) {
+        size_t row = i / size_t(width), column = i % size_t(width);
+        size_t bit = padded ? row * stride * 8 + column * bits : i * bits;
+        data[bit / 8] |= uint8_t(indices[i] << (8 - bits * (1 + int(bit / bits % perByte))));
+    }
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }

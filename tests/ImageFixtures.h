@@ -28,12 +28,13 @@ public:
 // (>= 16; the first 16 hold size, width, height, planes, bits).
 Bytes bmpHeaders(int width, int height, int bitsPerPixel, uint32_t infoSize = 40,
                  size_t tableBytes = 0, size_t dataBytes = 0);
-// 24 bit from R,G,B pixels, bottom row first.
-Bytes bmp24(int width, int height, const Bytes& rgbBottomUp);
+// 24 bit from R,G,B pixels, bottom row first. Rows are written packed, or,
+// with padded set, each padded to a multiple of 4 bytes as in BMP files.
+Bytes bmp24(int width, int height, const Bytes& rgbBottomUp, bool padded = false);
 // 1, 4 or 8 bit: palette of R,G,B triplets (padded to 2^bits entries),
-// one index per pixel, bottom row first.
+// one index per pixel, bottom row first; rows packed or padded as above.
 Bytes bmpIndexed(int width, int height, int bitsPerPixel, const Bytes& paletteRgb,
-                 const std::vector<int>& indices);
+                 const std::vector<int>& indices, bool padded = false);
 
 // TGA header; map, id and pixel bytes are appended by the caller.
 Bytes tgaHeader(int imageType, int width, int height, int depth, int descriptor = 0,

@@ -107,7 +107,8 @@ TEST(ImageFuzz, BMP)
         indices1.push_back(i % 3 == 0);
     fuzz("f.bmp", &KesTexture::loadBMP,
          {bmp24(8, 4, pattern(96, 1)), bmpIndexed(4, 4, 8, pattern(768, 2), indices8),
-          bmpIndexed(8, 2, 4, pattern(48, 3), indices4), bmpIndexed(32, 1, 1, pattern(6, 4), indices1)});
+          bmpIndexed(8, 2, 4, pattern(48, 3), indices4), bmpIndexed(32, 1, 1, pattern(6, 4), indices1),
+          bmp24(5, 3, pattern(45, 5), true), bmpIndexed(16, 2, 1, pattern(6, 6), indices1, true)});
     fuzz("f.bmp", &KesTexture::loadBMPAlpha, {bmp24(8, 4, pattern(96, 1))});
 }
 

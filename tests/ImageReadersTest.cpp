@@ -115,10 +115,11 @@ TEST(SaveBMP, WritesTheExactHeaderAndPixelsAndReadsBack)
     std::copy(rgb.begin(), rgb.end(), image.pixels);
     ASSERT_EQ(saveBMP("out.bmp", image), 0);
 
-    Bytes expected = {'B', 'M', 66, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
-                      2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0xC4, 0x0E, 0, 0,
+    // Each 6-byte row is padded to 8.
+    Bytes expected = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
+                      2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0xC4, 0x0E, 0, 0,
                       0xC4, 0x0E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                      3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10};
+                      3, 2, 1, 6, 5, 4, 0, 0, 9, 8, 7, 12, 11, 10, 0, 0};
     EXPECT_EQ(readBinaryFile("out.bmp"), expected);
 
     CapturingTexture texture;
@@ -195,6 +196,38 @@ TEST(LoadBMP, IndexedDepthsMatchTheirTables)
     EXPECT_EQ(nibble.texture.pixels[3], 20);
 }
 
+TEST(LoadBMP, ReadsPaddedRowsFromTheirFourByteBoundaries)
+{
+    ScratchDir scratch;
+    const Bytes palette = randomBytes(256 * 3, 13);
+    struct Case {
+        int bits, width, height;
+    };
+    for (Case c : {Case{24, 3, 2}, Case{24, 5, 3}, Case{8, 5, 2}, Case{4, 3, 2}, Case{1, 48, 2}, Case{1, 5, 3}}) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bit, " + std::to_string(c.width) + " wide");
+        Bytes expected;
+        Bytes file;
+        if (c.bits == 24) {
+            expected = randomBytes(size_t(c.width) * c.height * 3, unsigned(c.width));
+            file = bmp24(c.width, c.height, expected, true);
+        } else {
+            std::vector<int> indices;
+            std::mt19937 random(unsigned(c.width));
+            for (int i = 0; i < c.width * c.height; ++i) {
+                int index = int(random() % (1u << c.bits));
+                indices.push_back(index);
+                expected.insert(expected.end(), palette.begin() + 3 * index, palette.begin() + 3 * index + 3);
+            }
+            file = bmpIndexed(c.width, c.height, c.bits, palette, indices, true);
+        }
+        Decoded d;
+        decode(d, file, "padded.bmp", &KesTexture::loadBMP);
+        ASSERT_EQ(d.result, 0);
+        EXPECT_EQ(d.texture.pixels, expected);
+        EXPECT_EQ(d.texture.pixels, stbBottomUp(file, 3));
+    }
+}
+
 TEST(LoadBMP, SkipsTheRestOfALongerInformationHeader)
 {
     ScratchDir scratch;
@@ -223,6 +256,16 @@ TEST(LoadBMP, RefusesMissingDamagedUnsupportedAndTruncatedFiles)
     Bytes shortPixels(good.begin(), good.end() - 1);
     Bytes hugeWidth = good;
     hugeWidth[18] = hugeWidth[19] = hugeWidth[20] = 0xFF, hugeWidth[21] = 0x7F;
+    // Run-length data (compression 1 or 2) or bit fields (3) are not pixels.
+    Bytes rle8 = bmpIndexed(4, 1, 8, {1, 2, 3}, {0, 0, 0, 0});
+    rle8[30] = 1;
+    Bytes rle4 = bmpIndexed(8, 1, 4, {1, 2, 3}, {0, 0, 0, 0, 0, 0, 0, 0});
+    rle4[30] = 2;
+    Bytes bitFields = good;
+    bitFields[30] = 3;
+    // The last row may lack its padding, but no more than that.
+    Bytes paddedShort = bmp24(3, 2, randomBytes(18, 5), true);
+    paddedShort.resize(paddedShort.size() - 4);
 
     std::vector<Refusal> cases = {
         {"missing", {}, "\tfile not found: x.bmp\n"},
@@ -234,6 +277,10 @@ TEST(LoadBMP, RefusesMissingDamagedUnsupportedAndTruncatedFiles)
         {"no table", noTable, "\tfile truncated: x.bmp\n"},
         {"short pixels", shortPixels, "\tfile truncated: x.bmp\n"},
         {"header only", Bytes(good.begin(), good.begin() + 20), "\tfile truncated: x.bmp\n"},
+        {"RLE8", rle8, "\tcompressed bmp not supported (compression 1): x.bmp\n"},
+        {"RLE4", rle4, "\tcompressed bmp not supported (compression 2): x.bmp\n"},
+        {"bit fields", bitFields, "\tcompressed bmp not supported (compression 3): x.bmp\n"},
+        {"padded rows short", paddedShort, "\tfile truncated: x.bmp\n"},
     };
     expectRefusals(cases, "x.bmp", &KesTexture::loadBMP, header);
 }
