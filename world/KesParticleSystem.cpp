@@ -235,6 +235,11 @@ void KesParticleSystem::drawQuads(const KesVector& viewDirection, const KesVecto
                                    0.0f, 0.0f, 0.0f, 1.0f};
     const float sideScale = bigQuads ? 0.6f : 0.3f;
     const float upScale = bigQuads ? 0.8f : 0.5f;
+    // The turned quad shows its clockwise side to the viewer: with culling on
+    // (as after the two-pass shadow form) it would vanish. Culling is put back
+    // as it was found.
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
 
     quads.forEachLive([&](int slot) {
         const auto& c = quads.colour[slot];
@@ -249,6 +254,8 @@ void KesParticleSystem::drawQuads(const KesVector& viewDirection, const KesVecto
         glPopMatrix();
     });
 
+    if (culling)
+        glEnable(GL_CULL_FACE);
     // The model drawing caches which buffers are bound: tell it they are not.
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     invalidateBufferBinding();

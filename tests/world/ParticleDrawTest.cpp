@@ -153,6 +153,21 @@ TEST_F(ParticleDrawTest, SpritesShowOnlyWithTheCapabilityAndIgnoreTheirAlpha)
     glPointSize(1.0f);
 }
 
+TEST_F(ParticleDrawTest, QuadsShowWhateverTheCullingAndLeaveItAsFound)
+{
+    gPointSpritesSupported = false;
+    placeOne(snow->quads, 3.0f, {0.0f, 0.0f, -50.0f});
+    const float eye[3] = {0.0f, 0.0f, 0.0f};
+    for (bool culling : {false, true}) {
+        if (culling)
+            glEnable(GL_CULL_FACE);
+        drawFrom(eye);
+        EXPECT_GT(litPixels(), 100) << "culling " << culling;
+        EXPECT_EQ(bool(glIsEnabled(GL_CULL_FACE)), culling);
+    }
+    glDisable(GL_CULL_FACE);
+}
+
 TEST_F(ParticleDrawTest, LeavesTheStateTheRestOfTheFrameExpects)
 {
     gPointSpritesSupported = false;
@@ -163,7 +178,6 @@ TEST_F(ParticleDrawTest, LeavesTheStateTheRestOfTheFrameExpects)
     drawFrom(eye);
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
     GLboolean depthWrites = GL_FALSE;
