@@ -57,12 +57,21 @@ public:
     GalleryPicture render(Pass pass = Pass::All, int size = 256);
 
     KesObject* model(int index) { return models[index]; }
+    // The lists the models were loaded into, for other loaders that add to
+    // them (the course's scenery) and for drawing a whole scene.
+    KesTextureList* textureList() { return textures.get(); }
+    std::vector<KesTextureBatch*>& textureBatchList() { return textureBatches; }
+    std::vector<KesMaterialBatch*>& materialBatchList() { return materialBatches; }
+    std::vector<KesMaterial*>& materialList() { return materials; }
+    std::vector<KesObject*>& modelList() { return models; }
+
+    // Every copy through the batches, under the current camera and light.
+    void drawBatches(Pass pass);
     // The last library material of that name, or null.
     KesMaterial* material(const char* name);
 
 private:
     void fitCamera(int size);
-    void drawBatches(Pass pass);
     void widenWithModel(const KesObject& object, const float* matrix, float lo[3], float hi[3], bool& any) const;
 
     std::unique_ptr<KesTextureList> textures;

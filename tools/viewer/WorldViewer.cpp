@@ -1,0 +1,250 @@
+// kes_world_viewer <game dir> <output dir>
+// Renders the generated course the way a race frame draws it -- sky box,
+// every model copy through the batches (the scenery the course places, and
+// the figure at the start), terrain, snow -- from a few fixed cameras, and
+// writes one PNG per camera.
+
+#include "KesInstance.h"
+#include "KesObject.h"
+#include "KesParticleSystem.h"
+#include "KesSkyBox.h"
+#include "KesTexture.h"
+#include "KesWorld.h"
+#include "ModelGallery.h"
+#include "PngWriter.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kWidth = 800;
+const int kHeight = 600;
+// The race frames' light: towards normalize(0, 1, -1), a directional light.
+const float kLightPosition[4] = {0.0f, 0.70710678f, -0.70710678f, 0.0f};
+const char* const kCoursePath = "data/maps/twin_paths.rgb";
+
+struct Camera {
+    const char* name;
+    KesVector eye;
+    KesVector target;
+    float farPlane;  // the race uses 2000; the overview needs more
+};
+
+std::string absolute(const std::string& path)
+{
+    return std::filesystem::absolute(path).string();
+}
+
+// The fixed state the window start-up sets for every race frame.
+void setRaceState()
+{
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+    glClearDepth(1.0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glAlphaFunc(GL_EQUAL, 0.0f);
+}
+
+// Point sprites for the snow, set up as the game's loading does.
+void setUpPointSprites()
+{
+    gPointSpritesSupported = glewIsSupported("GL_ARB_point_sprite GL_ARB_point_parameters");
+    if (!gPointSpritesSupported)
+        return;
+    const GLfloat attenuation[3] = {1.0f, 0.0f, 0.01f};
+    glPointParameterfvARB(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
+    GLfloat largest = 0.0f;
+    glGetFloatv(GL_POINT_SIZE_MAX_ARB, &largest);
+    largest = std::fmin(largest, 100.0f);
+    glPointSize(largest);
+    glPointParameterfARB(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 60.0f);
+    glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, 1.0f);
+    glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, largest);
+    glTexEnvf(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+}
+
+bool writeBackBuffer(const std::string& path)
+{
+    std::vector<uint8_t> bottomUp(size_t(kWidth) * kHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> topDown(bottomUp.size());
+    const size_t row = size_t(kWidth) * 3;
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(&topDown[size_t(y) * row], &bottomUp[size_t(kHeight - 1 - y) * row], row);
+    return writePng(path, kWidth, kHeight, topDown);
+}
+
+// The lowest point across the course at depth z: the valley floor the
+// riders follow.
+KesVector valleyFloor(const KesWorld& world, float z)
+{
+    const float left = 3.0f * world.cellSizeX;
+    const float right = (world.columns - 4) * world.cellSizeX;
+    KesVector best(left, world.getHeight(left, z), z);
+    for (float x = left; x <= right; x += world.cellSizeX * 0.5f) {
+        const float h = world.getHeight(x, z);
+        if (h < best.y)
+            best = KesVector(x, h, z);
+    }
+    return best;
+}
+
+// The mount with both riders, placed and turned as the loading places the
+// players; its instance, or null when the mount did not load.
+KesInstance* placeFigureAtStart(ModelGallery& gallery, KesWorld& world, const KesVector& heading)
+{
+    gallery.addFigure();
+    KesObject* mount = gallery.model(ModelGallery::Mount);
+    if (mount->instances.empty())
+        return nullptr;
+    KesInstance* player = mount->instances.back();
+    player->drawTransform->scaleBy(0.08f);
+    world.placeAtStart(player);
+    player->drawTransform->setTranslation(player->transform.getTranslation());
+    player->direction = heading;
+    player->drawTransform->alignTo(heading);
+    return player;
+}
+
+// A short run of spray behind the figure, as the race throws it at speed.
+void throwSnow(KesParticleSystem& snow, KesInstance& player)
+{
+    snow.update(0.35f, 0.0f, 0.0f);
+    const KesVector position = player.drawTransform->getTranslation();
+    const float at[3] = {position.x, position.y, position.z};
+    for (int frame = 0; frame < 12; ++frame) {
+        snow.emitSpray(at, &player.direction, 60.0f);
+        snow.update(0.5f, 0.0f, 0.0f);
+    }
+}
+
+void drawFrame(const Camera& camera, ModelGallery& gallery, KesWorld& world, KesSkyBox& sky,
+               KesParticleSystem* snow)
+{
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 1.3333, 1.0, camera.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    KesVector direction = camera.target - camera.eye;
+    direction.normalize();
+    // Looking nearly straight down, "up" is along the course.
+    const KesVector worldUp = std::fabs(direction.y) > 0.95f ? KesVector(0.0f, 0.0f, 1.0f) : KesVector(0.0f, 1.0f, 0.0f);
+    gluLookAt(camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x, camera.target.y, camera.target.z,
+              worldUp.x, worldUp.y, worldUp.z);
+
+    const float eye[3] = {camera.eye.x, camera.eye.y, camera.eye.z};
+    sky.draw(eye);
+    glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
+    glEnable(GL_LIGHTING);
+    gallery.drawBatches(ModelGallery::Pass::All);
+    world.render();
+    if (snow) {
+        KesVector right = direction.cross(worldUp);
+        right.normalize();
+        KesVector up = right.cross(direction);
+        snow->draw(&direction, &up);
+    }
+    glFinish();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <game dir> <output dir>\n", argv[0]);
+        return 2;
+    }
+    const std::string outDir = absolute(argv[2]);
+    std::error_code failed;
+    std::filesystem::create_directories(outDir, failed);
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+    glutInitWindowSize(kWidth, kHeight);
+    glutCreateWindow("Kestrun course");
+    if (glewInit() != GLEW_OK) {
+        std::fprintf(stderr, "glewInit failed\n");
+        return 1;
+    }
+    // The data set names its files relative to the game directory.
+    if (chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "cannot enter %s\n", argv[1]);
+        return 1;
+    }
+    setRaceState();
+    setTextureFilterLinear();
+    enableMipmaps();
+    setUpPointSprites();
+
+    int status = 0;
+    ModelGallery gallery;
+    if (gallery.loadGameModels() != 0) {
+        std::fprintf(stderr, "some models did not load; see err.txt\n");
+        status = 1;
+    }
+    KesWorld world(kCoursePath, gallery.textureList(), gallery.textureBatchList(), gallery.materialBatchList(),
+                   gallery.materialList(), gallery.modelList());
+    if (world.columns < 2 || world.rows < 2) {
+        std::fprintf(stderr, "the course %s did not load; see err.txt\n", kCoursePath);
+        return 1;
+    }
+    KesSkyBox sky("data/textures/sky3/", gallery.textureList());
+    KesParticleSystem snow("data/textures/snowflake.bmp", gallery.textureList());
+
+    const KesVector downhill(0.0f, 0.0f, 1.0f);
+    KesInstance* player = placeFigureAtStart(gallery, world, downhill);
+    const KesVector start(world.startPosition);
+    const float length = (world.rows - 1) * world.cellSizeZ;
+    const float width = (world.columns - 1) * world.cellSizeX;
+    const KesVector midCourse = valleyFloor(world, length * 0.4f);
+    const KesVector further = valleyFloor(world, length * 0.4f + 500.0f);
+
+    const Camera cameras[] = {
+        // Behind and above the figure at the start, looking down the course.
+        {"world_start", start + KesVector(0.0f, 25.0f, -80.0f), start + KesVector(0.0f, 0.0f, 150.0f), 2000.0f},
+        // On the valley floor part way down, looking further along it.
+        {"world_along", midCourse + KesVector(0.0f, 35.0f, 0.0f), further + KesVector(0.0f, 10.0f, 0.0f), 2000.0f},
+        // High over the middle of the course, the start at the bottom.
+        {"world_above", KesVector(width * 0.5f, 4300.0f, length * 0.5f - 900.0f),
+         KesVector(width * 0.5f, 0.0f, length * 0.5f), 8000.0f},
+        // Beside the figure at the start, with the snow it throws.
+        {"world_snow", start + KesVector(-110.0f, 35.0f, 60.0f), start + KesVector(0.0f, 0.0f, 20.0f), 2000.0f},
+    };
+    for (const Camera& camera : cameras) {
+        const bool withSnow = std::strcmp(camera.name, "world_snow") == 0 && player != nullptr;
+        if (withSnow)
+            throwSnow(snow, *player);
+        drawFrame(camera, gallery, world, sky, withSnow ? &snow : nullptr);
+        const std::string path = outDir + "/" + camera.name + ".png";
+        if (!writeBackBuffer(path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            status = 1;
+        }
+    }
+    gallery.clearCopies();
+    return status;
+}
