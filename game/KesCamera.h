@@ -57,8 +57,8 @@ public:
     void setPosition(const float p[3]);
     void setPosition(float x, float y, float z);
     void setPosition(KesVector p);
-    void moveForward(float s);
-    void strafe(float s);
+    void moveForward(float s);        // along the view direction
+    void strafe(float s);             // sideways: positive s to the left
     // Angle in radians; a flag counts when it equals 1.0.
     void rotate(float radians, float pitchFlag, float yawFlag);
     // View direction and up treated as points, turned about the x axis
