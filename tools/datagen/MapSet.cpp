@@ -350,6 +350,16 @@ void writeObjectMap(const std::string& path, const Scenery& s)
 
 // ---- Beers ------------------------------------------------------------------
 
+// Past a kicker's lip the rider flies over the drop and the dip: a beer on
+// the ground there could not be reached, so it waits where the rider lands.
+float clearOfFlights(float z)
+{
+    for (const Kicker& k : kKickers)
+        if (z > k.z + 200.0f && z < k.z + 550.0f)
+            return k.z + 560.0f;
+    return z;
+}
+
 // Beers sit along the best line and just off it, a little above the ground
 // (the game draws each 10 units above the given height).
 void writeBeers(const std::string& path, const std::vector<float>& heights, const Scenery& s)
@@ -357,7 +367,7 @@ void writeBeers(const std::string& path, const std::vector<float>& heights, cons
     const float offsets[] = {0.0f, 45.0f, -30.0f, 0.0f, -60.0f, 25.0f, 70.0f, -15.0f, 0.0f, -45.0f, 35.0f, 0.0f};
     std::string text;
     int i = 0;
-    for (float z = 420.0f; z < kWallFar - 150.0f; z += 280.0f, ++i) {
+    for (float z = 420.0f; (z = clearOfFlights(z)) < kWallFar - 150.0f; z += 250.0f, ++i) {
         float x = centreLine(z) + offsets[i % 12];
         bool blocked = false;
         for (const Placement& p : s.placements)
