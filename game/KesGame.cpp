@@ -4,6 +4,7 @@
 #include "KesMaterialBatch.h"
 #include "KesObject.h"
 #include "KesTextureBatch.h"
+#include "KesWorld.h"
 #include "OwnedList.h"
 
 #include <GL/freeglut.h>
@@ -26,6 +27,7 @@ KesGame::KesGame() = default;
 
 KesGame::~KesGame()
 {
+    delete world;
     deleteAll(models);
     // The game itself never ends this way (it exits); the rest of what the
     // loaders made goes too, so a game object can come and go in a test.

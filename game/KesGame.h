@@ -23,6 +23,7 @@
 
 class KesObject;
 class KesMaterial;
+class KesWorld;
 class KesMaterialBatch;
 class KesTextureBatch;
 
@@ -105,6 +106,7 @@ public:
     std::unique_ptr<KesParticleSystem> snow;  // made while loading
     // The blinking eyes; the textures of its frames point at it.
     std::unique_ptr<KesTextureAnimation> eyeAnimation;
+    KesWorld* world = nullptr;  // the course, made while loading
     KesVector lightDirection;
     int state = Loading;
     int racePhase = 0;

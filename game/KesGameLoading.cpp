@@ -4,6 +4,7 @@
 #include "KesSoundBuffer.h"
 #include "KesTextureAnimation.h"
 #include "KesTextureBatch.h"
+#include "KesWorld.h"
 #include "Platform.h"
 #include "Window.h"
 
@@ -101,6 +102,10 @@ void KesGame::runLoadingStep(int step)
     case 10: printProgress("object_5 ....\n"); loadModelNumber(5); break;
     case 12:
         font = std::make_unique<KesFont>("data/textures/Font.tga", "data/textures/Font_mask.bmp");
+        break;
+    case 13:
+        printProgress("world ....\n");
+        world = new KesWorld("data/maps/twin_paths.rgb", &textures, textureBatches, materialBatches, materials, models);
         break;
     case 14:
         sky = std::make_unique<KesSkyBox>("data/textures/sky3/", &textures);

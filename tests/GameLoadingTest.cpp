@@ -1,5 +1,6 @@
 #include "KesGame.h"
 #include "KesObject.h"
+#include "KesWorld.h"
 #include "TestSupport.h"
 #include "Window.h"
 
@@ -95,11 +96,21 @@ TEST(GameLoading, StepsLoadInOrderBehindAProgressScreenThenShowTheMenu)
     EXPECT_EQ(game.state, Menu);
     EXPECT_EQ(progress,
               "object_1 ....\nobject_3 ....\nobject_0 ....\nobject_6 ....\nobject_4 ....\n"
-              "object_2 ....\nobject_7 ....\nobject_8 ....\nobject_9 ....\nobject_5 ....\n");
+              "object_2 ....\nobject_7 ....\nobject_8 ....\nobject_9 ....\nobject_5 ....\n"
+              "world ....\n");
     ASSERT_EQ(game.models.size(), 10u);
     for (size_t i = 0; i < game.models.size(); ++i)
         EXPECT_FALSE(game.models[i]->meshes.empty()) << "model " << i;
     EXPECT_TRUE(game.font != nullptr);
+    // The course: the generated grid, its buffers and the four terrain textures.
+    ASSERT_TRUE(game.world != nullptr);
+    EXPECT_EQ(game.world->columns, 80);
+    EXPECT_EQ(game.world->rows, 66);
+    EXPECT_NE(game.world->stripVertexBuffer, 0u);
+    EXPECT_NE(game.world->blendColourBuffer, 0u);
+    ASSERT_EQ(game.world->terrainTextures.size(), 4u);
+    for (int index : game.world->terrainTextures)
+        EXPECT_NE(game.textures[index]->glName, 0u);
     ASSERT_TRUE(game.sky != nullptr);
     EXPECT_EQ(game.sky->faces.size(), 6u);
     EXPECT_NE(game.sky->displayList, 0u);

@@ -4,9 +4,11 @@
 #include "KesWorld.h"
 
 #include "ByteReader.h"
+#include "KesAddObject.h"
 #include "KesInstance.h"
 #include "KesTexture.h"
 #include "KesTransform.h"
+#include "OwnedList.h"
 #include "Platform.h"
 
 #include <cstring>
@@ -43,6 +45,8 @@ KesWorld::KesWorld(const char* mapPath, KesTextureList* textureList, std::vector
 
 KesWorld::~KesWorld()
 {
+    // The world made its object types (and through them the placed copies).
+    deleteAll(objectTypes);
     release();
     releaseTerrain();
     for (GLuint* buffer : {&stripVertexBuffer, &snowTexCoordBuffer, &grassTexCoordBuffer, &lightMapTexCoordBuffer,
