@@ -5,6 +5,7 @@
 
 #include "KesMesh.h"
 #include "KesObject.h"
+#include "TestSupport.h"
 
 #include <GL/glew.h>
 
@@ -68,9 +69,10 @@ inline std::vector<Tri> boxFaces()
 }
 
 // The model's vertices of every mesh, expanded to triangles, in one range
-// of one vertex buffer each (needs GL).
+// of one vertex buffer each (opens the test window when needed).
 inline void uploadShadowModel(KesObject& model)
 {
+    ensureGlContext();
     std::vector<float> positions;
     for (KesMesh* mesh : model.meshes) {
         mesh->rangeStarts.assign(1, int(positions.size() / 9));

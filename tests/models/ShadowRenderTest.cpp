@@ -3,7 +3,9 @@
 // baked shadow texture, the placement silhouettes and the debug sphere.
 #include <gtest/gtest.h>
 
+#include "KesBufferBinding.h"
 #include "KesDisplay.h"
+#include "KesGhostTrack.h"
 #include "KesImage.h"
 #include "KesInstance.h"
 #include "KesMaterial.h"
@@ -150,7 +152,14 @@ struct ShadowScene {
 
 }  // namespace
 
-TEST(ShadowRender, StencilPassDarkensOnlyWhereAVolumeFallsInEveryForm)
+class ShadowRender : public ::testing::Test {
+protected:
+    // Mesa compiles the state of pending draws when the display closes at
+    // exit, after its compiler may already be torn down: finish them here.
+    void TearDown() override { glFinish(); }
+};
+
+TEST_F(ShadowRender, StencilPassDarkensOnlyWhereAVolumeFallsInEveryForm)
 {
     ensureGlContext();
     ShadowScene scene;
@@ -227,7 +236,7 @@ TEST(ShadowRender, StencilPassDarkensOnlyWhereAVolumeFallsInEveryForm)
     saveFramebufferPng(testOutputDir() + "/stencil_shadow_scene.png", kWidth, kHeight);
 }
 
-TEST(ShadowRender, ShowingTheVolumesDrawsThemInColour)
+TEST_F(ShadowRender, ShowingTheVolumesDrawsThemInColour)
 {
     ensureGlContext();
     if (!GLEW_EXT_stencil_two_side)
@@ -245,7 +254,7 @@ TEST(ShadowRender, ShowingTheVolumesDrawsThemInColour)
     EXPECT_GT(inVolume.r, inVolume.g) << "the volume's sides show in the current colour";
 }
 
-TEST(ShadowRender, TwoPassFormSkipsMeshesSixAndSevenAndNoInstanceDrawsNothing)
+TEST_F(ShadowRender, TwoPassFormSkipsMeshesSixAndSevenAndNoInstanceDrawsNothing)
 {
     startFrame();
     KesObject model;
@@ -278,7 +287,7 @@ TEST(ShadowRender, TwoPassFormSkipsMeshesSixAndSevenAndNoInstanceDrawsNothing)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST(ShadowRender, ShadowTextureIsAGreySilhouetteOnWhite)
+TEST_F(ShadowRender, ShadowTextureIsAGreySilhouetteOnWhite)
 {
     ScratchDir scratch;
     startFrame();
@@ -336,7 +345,7 @@ TEST(ShadowRender, ShadowTextureIsAGreySilhouetteOnWhite)
     releaseShadowModel(box);
 }
 
-TEST(ShadowRender, WindowSmallerThanTheShadowTextureGivesPlainWhiteAndALogLine)
+TEST_F(ShadowRender, WindowSmallerThanTheShadowTextureGivesPlainWhiteAndALogLine)
 {
     ScratchDir scratch;
     startFrame();
@@ -363,7 +372,7 @@ TEST(ShadowRender, WindowSmallerThanTheShadowTextureGivesPlainWhiteAndALogLine)
     releaseShadowModel(box);
 }
 
-TEST(ShadowRender, BeerShadowTextureFromTheDataSet)
+TEST_F(ShadowRender, BeerShadowTextureFromTheDataSet)
 {
     ScratchDir scratch;
     std::filesystem::create_directory_symlink(gameDataDir() + "/data", scratch.file("data"));
@@ -433,7 +442,7 @@ std::unique_ptr<KesTexture> maskOfRed(unsigned char red)
 
 }  // namespace
 
-TEST(ShadowRender, PlacementSilhouettesDrawEveryCopyLoweredByItsBaseHeight)
+TEST_F(ShadowRender, PlacementSilhouettesDrawEveryCopyLoweredByItsBaseHeight)
 {
     KesObject model;
     addSquare(model);
@@ -466,8 +475,9 @@ TEST(ShadowRender, PlacementSilhouettesDrawEveryCopyLoweredByItsBaseHeight)
     releaseShadowModel(model);
 }
 
-TEST(ShadowRender, PlacementSilhouettesCutOutWhereTheMaskIsNotBlack)
+TEST_F(ShadowRender, PlacementSilhouettesCutOutWhereTheMaskIsNotBlack)
 {
+    ensureGlContext();
     KesTextureList textures;
     textures.push_back(new KesTexture());  // position 0 stands for "no mask"
     textures.push_back(maskOfRed(0).release());
@@ -502,7 +512,7 @@ TEST(ShadowRender, PlacementSilhouettesCutOutWhereTheMaskIsNotBlack)
     }
 }
 
-TEST(ShadowRender, PlacedCopyShadowTextureLooksAlongTheLightAtItsFootprint)
+TEST_F(ShadowRender, PlacedCopyShadowTextureLooksAlongTheLightAtItsFootprint)
 {
     ScratchDir scratch;
     startFrame();
@@ -546,7 +556,7 @@ TEST(ShadowRender, PlacedCopyShadowTextureLooksAlongTheLightAtItsFootprint)
     releaseShadowModel(model);
 }
 
-TEST(ShadowRender, BoundingSphereIsRedAtTheFirstInstanceWithItsGreenHeading)
+TEST_F(ShadowRender, BoundingSphereIsRedAtTheFirstInstanceWithItsGreenHeading)
 {
     KesObject model;
     startFlatView();
@@ -566,4 +576,187 @@ TEST(ShadowRender, BoundingSphereIsRedAtTheFirstInstanceWithItsGreenHeading)
     const Rgb heading = pixelAt(int((x + 2) * 16), int((1.5f + 2) * 16));
     EXPECT_EQ(heading.g, 255);
     EXPECT_EQ(pixelAt(int((1 + 2) * 16), 32).r, 0) << "nothing at the origin's other side";
+}
+
+TEST_F(ShadowRender, GhostHighlightTintsOnlyTheVisiblePixelsOfTheGhost)
+{
+    KesObject ghostModel;
+    addSquare(ghostModel);
+    uploadShadowModel(ghostModel);
+    ghostModel.setCenter(KesVector(0.5f, 0, 0));
+    KesGhostTrack noRecords;
+    KesGhostTrack oneRecord;
+    KesMatrix moved;
+    moved.translate(1.5f, 1, 0);
+    oneRecord.records.assign(1, 0.0f);
+    oneRecord.records.insert(oneRecord.records.end(), moved.m, moved.m + 16);
+    oneRecord.count = 1;
+
+    struct Case {
+        const char* name;
+        KesGhostTrack* track;
+        float x, y;  // where the ghost's square lands
+    };
+    for (const Case& c : {Case{"no records: the view origin less the centre", &noRecords, -0.5f, 0},
+                          Case{"the current record's matrix", &oneRecord, 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        startFlatView();
+        // Terrain drawn earlier, nearer the eye, hides the ghost's left half.
+        glColor3f(1, 1, 1);
+        glBegin(GL_QUADS);
+        glVertex3f(-2, -2, 1);
+        glVertex3f(c.x, -2, 1);
+        glVertex3f(c.x, 2, 1);
+        glVertex3f(-2, 2, 1);
+        glEnd();
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_LIGHTING);
+        ghostModel.drawHighlight(c.track);
+        const Rgb visible = pixelAt(int((c.x + 0.125f + 2) * 16), int((c.y + 2) * 16));
+        EXPECT_NEAR(visible.r, 102, 2) << "40 % yellow over black";
+        EXPECT_NEAR(visible.g, 102, 2);
+        EXPECT_EQ(visible.b, 0);
+        const Rgb hidden = pixelAt(int((c.x - 0.125f + 2) * 16), int((c.y + 2) * 16));
+        EXPECT_EQ(hidden.b, 255) << "behind the terrain: not tinted";
+        EXPECT_EQ(pixelAt(int((c.x + 0.5f + 2) * 16), int((c.y + 2) * 16)).r, 0) << "beside the ghost";
+
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_EQ(integerState(GL_DEPTH_WRITEMASK), GL_TRUE);
+        EXPECT_EQ(integerState(GL_DEPTH_FUNC), GL_LEQUAL);
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+        EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY) && glIsEnabled(GL_NORMAL_ARRAY) &&
+                    glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+        GLboolean colourWrites[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourWrites);
+        EXPECT_TRUE(colourWrites[0] && colourWrites[1] && colourWrites[2] && colourWrites[3]);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    saveFramebufferPng(testOutputDir() + "/ghost_highlight.png", 64, 64);
+    glDisable(GL_LIGHTING);
+    releaseShadowModel(ghostModel);
+}
+
+namespace {
+
+// The texture batches, then the material batches, as a race frame draws
+// every model copy.
+void drawThroughBatches(ModelLibrary& library)
+{
+    KesTextureBatch::setTextureList(library.textures);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    for (KesTextureBatch* batch : library.textureBatches)
+        batch->draw();
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+    for (KesMaterialBatch* batch : library.materialBatches)
+        batch->draw();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    invalidateBufferBinding();
+    KesTextureBatch::setTextureList(nullptr);
+}
+
+}  // namespace
+
+TEST_F(ShadowRender, MountAndRidersCastTheirVolumesOnTheSnow)
+{
+    // The figure of the data set: the mount and its two riders sharing its
+    // placement, lit along the game's light, on a plain ground at its feet.
+    ScratchDir scratch;
+    std::filesystem::create_directory_symlink(gameDataDir() + "/data", scratch.file("data"));
+    ensureGlContext();
+    ModelLibrary library;
+    const char* figure[3] = {"data/models/cow_without_ht.3DS", "data/models/ork_3_anim.3DS",
+                             "data/models/ork_2_anim.3DS"};
+    std::vector<std::unique_ptr<KesInstance>> instances;
+    for (const char* path : figure) {
+        library.models.push_back(new KesObject());
+        ASSERT_EQ(library.load(*library.models.back(), path), 0) << path;
+        KesObject& model = *library.models.back();
+        model.calcBrothers();
+        for (const KesMesh* mesh : model.meshes)
+            EXPECT_EQ(mesh->edgeArray.size(), size_t(mesh->faceCount) * 3) << path;
+        instances.push_back(instances.empty()
+                                ? std::make_unique<KesInstance>(&model)
+                                : std::make_unique<KesInstance>(&model, instances.front()->drawTransform));
+        model.instances.push_back(instances.back().get());
+    }
+    // Heading along +x, turned upright as the race turns the figure.
+    instances.front()->drawTransform->alignTo(KesVector(1, 0, 0));
+    const KesObject& mount = *library.models.front();
+    float size = 0;
+    float ground = 0;
+    for (int c = 0; c < 8; ++c) {
+        float corner[3];
+        for (int i = 0; i < 3; ++i)
+            corner[i] = ((c >> i) & 1 ? mount.bboxMax[i] : mount.bboxMin[i]) - mount.center[i];
+        instances.front()->drawTransform->transformPoint(corner);
+        ground = c == 0 ? corner[1] : std::min(ground, corner[1]);
+        size = std::max(size, std::fabs(corner[0]) * 2);
+    }
+    KesVector light(0, 1, -1);
+    light.normalize();
+
+    std::vector<KesShadowCaster> casters;
+    for (KesObject* model : library.models)
+        casters.push_back({model, 0});
+    const std::string shots[2] = {"figure_shadow_one_pass.png", "figure_shadow_two_pass.png"};
+    std::vector<unsigned char> darkened[2];
+    for (int form = 0; form < 2; ++form) {
+        SCOPED_TRACE(shots[form]);
+        startFrame();
+        glClearColor(0.55f, 0.65f, 0.8f, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+        gluLookAt(-1.3f * size, 1.1f * size, 2.2f * size, 0, ground + 0.2f * size, 0.4f * size, 0, 1, 0);
+        const GLfloat lightPosition[4] = {light.x, light.y, light.z, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_NORMALIZE);
+        glColor3f(0.95f, 0.95f, 1.0f);
+        glBegin(GL_QUADS);
+        glVertex3f(-4 * size, ground, -4 * size);
+        glVertex3f(-4 * size, ground, 4 * size);
+        glVertex3f(4 * size, ground, 4 * size);
+        glVertex3f(4 * size, ground, -4 * size);
+        glEnd();
+        drawThroughBatches(library);
+
+        std::vector<unsigned char> before(size_t(kWidth) * kHeight * 3), after(before.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, before.data());
+        gStencilTwoSideSupported = form == 0 && GLEW_EXT_stencil_two_side && GLEW_EXT_stencil_wrap;
+        drawStencilShadowPass(casters, light, false);
+        gStencilTwoSideSupported = false;
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, after.data());
+        saveFramebufferPng(testOutputDir() + "/" + shots[form], kWidth, kHeight);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        int quads = 0;
+        for (KesObject* model : library.models)
+            for (const KesMesh* mesh : model->meshes)
+                quads += int(mesh->silhouetteQuads.size() / 12);
+        EXPECT_GT(quads, 20);
+        darkened[form].resize(size_t(kWidth) * kHeight);
+        size_t shaded = 0;
+        for (size_t p = 0; p < darkened[form].size(); ++p) {
+            darkened[form][p] = after[3 * p] < before[3 * p];
+            shaded += darkened[form][p];
+        }
+        // The figure shades a patch of ground and its own far side, not the
+        // whole picture.
+        EXPECT_GT(shaded, size_t(kWidth) * kHeight / 100);
+        EXPECT_LT(shaded, size_t(kWidth) * kHeight / 3);
+    }
+    size_t differ = 0;
+    for (size_t p = 0; p < darkened[0].size(); ++p)
+        differ += darkened[0][p] != darkened[1][p];
+    // Meshes 6 and 7 cast nothing in the two-pass form; all else agrees.
+    EXPECT_LT(differ, size_t(kWidth) * kHeight / 50) << "one-pass and two-pass shadows disagree";
+    glDisable(GL_LIGHT0);
+    glDisable(GL_NORMALIZE);
 }
