@@ -1,5 +1,7 @@
 #include "KesGame.h"
 
+#include "KesCamera.h"
+#include "KesInstance.h"
 #include "KesMaterial.h"
 #include "KesMaterialBatch.h"
 #include "KesObject.h"
@@ -8,6 +10,7 @@
 #include "OwnedList.h"
 
 #include <GL/freeglut.h>
+#include <ode/ode.h>
 
 FrameKind frameKindFor(int state)
 {
@@ -27,6 +30,8 @@ KesGame::KesGame() = default;
 
 KesGame::~KesGame()
 {
+    if (sceneryProbe)
+        dGeomDestroy(sceneryProbe);
     delete world;
     deleteAll(models);
     // The game itself never ends this way (it exits); the rest of what the
@@ -53,6 +58,22 @@ void KesGame::renderText()
         font->render();
 }
 
+// F2 in a race: the mouse, the frame rate, the view and player 1's figure.
+void KesGame::queueDebugText()
+{
+    if (!font)
+        return;
+    const KesVector view = cameras[0]->direction();
+    const KesInstance* player = mount(0);
+    const KesVector position = player->transform.getTranslation();
+    const float* centre = models[0]->center;
+    font->print(0, 0, "mouse pos: %d %d,  fps: %d\n", mouseX, mouseY, fpsCounter.getFps());
+    font->print(0, 10, "direction: %f, %f, %f", view.x, view.y, view.z);
+    font->print(0, 20, "position: %f, %f, %f", position.x, position.y, position.z);
+    font->print(0, 30, "speed: %f,  frame: %f", player->speed, 0.0);
+    font->print(0, 40, "movecenter: %f, %f, %f", centre[0], centre[1], centre[2]);
+}
+
 void KesGame::runFrame()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -69,7 +90,19 @@ void KesGame::runFrame()
         break;
     case FrameKind::RaceScreen:
     case FrameKind::SplitRaceScreen:
+        clearText();
+        if (gWireframe)
+            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        if (state == Race)
+            raceFrame();
+        else
+            splitRaceFrame();
+        if (gWireframe)
+            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         fpsCounter.tick();
+        if (gShowDebugText)
+            queueDebugText();
+        renderText();
         break;
     case FrameKind::HighscoreScreen:
         clearText();

@@ -5,6 +5,8 @@
 #include "KesFont.h"
 #include "KesFpsCounter.h"
 #include "KesHighscore.h"
+#include "KesManageActionObject.h"
+#include "KesHud.h"
 #include "KesMessageList.h"
 #include "KesOggStream.h"
 #include "KesParticleSystem.h"
@@ -21,6 +23,8 @@
 #include <string>
 #include <vector>
 
+class KesCamera;
+class KesInstance;
 class KesObject;
 class KesMaterial;
 class KesWorld;
@@ -63,6 +67,16 @@ extern bool gWireframe;
 extern bool gFilterNearestNext;
 extern bool gMipmapsOffNext;
 extern int gTerrainWireframe;
+// Honks of the two players (the split race gives them back and lets them act).
+extern bool gHonkAllowed[2];
+extern bool gHonkPending[2];
+extern float gHonkDelay[2];
+
+// Per player: 0 no jump request, 1 the key went down and no jump was made for
+// that press yet, 2 the jump of that press was made.
+extern int gJumpRequest[2];
+// Gravity acts on the racing players while set (always).
+extern bool gGravityOn;
 
 class KesGame {
 public:
@@ -87,8 +101,18 @@ public:
     void drawHighscores();
     void drawNameEntry();
 
+    // Race frames: each draws the state the last update left, then updates.
+    void raceFrame();
+    void splitRaceFrame();
+    void drawBatches();
+    void drawBatchesForView(int view);
+    // One update of a one-player race (countdown, race, after the race).
+    void updateRace();
+    void startSingleRace();
+
     bool ghostMode = false;
     int loadScreenTexture = -1;
+    KesHud huds[2];
     std::string playerName;
     int64_t score = 0;
     KesSoundSource sounds[15];  // by GameSound; made while loading
@@ -106,8 +130,14 @@ public:
     std::unique_ptr<KesParticleSystem> snow;  // made while loading
     // The blinking eyes; the textures of its frames point at it.
     std::unique_ptr<KesTextureAnimation> eyeAnimation;
+    std::unique_ptr<KesCamera> cameras[2];  // made while loading
+    // The players' mounts and riders (the models list them, not owning them).
+    std::vector<std::unique_ptr<KesInstance>> players;
     KesWorld* world = nullptr;  // the course, made while loading
     KesVector lightDirection;
+    KesManageActionObject beers;
+    // The beers' shadows are cast along this one; the beers normalize it.
+    KesVector beerShadowLight{0.0f, 1.0f, 1.0f};
     int state = Loading;
     int racePhase = 0;
     KesVector lastContactPosition[2];
@@ -124,6 +154,9 @@ public:
     int mouseX = 0;
     int mouseY = 0;
     bool keys[256] = {};
+    // The sphere the scenery is tested against: made once, moved to the
+    // player for each test.
+    struct dxGeom* sceneryProbe = nullptr;
 
 private:
     void typeNameCharacter(int code);
@@ -131,6 +164,7 @@ private:
     void toggleTextureFilter();
     void toggleMipmaps();
     void clearText();
+    void queueDebugText();
     void renderText();
 
     void runLoadingStep(int step);
@@ -141,4 +175,34 @@ private:
     void loadModelNumber(int index);
     void setUpLight();
     void setUpPointSprites();
+    void makePlayers();
+    void aimCameras();
+
+    void racePassUpkeep();
+    void countdownUpdate(int64_t now);
+    void raceUpdate(int64_t now, float dt);
+    void afterRaceUpdate(float dt);
+    void silenceRace();
+    void resetRaceScreens();
+    void drawShadowPass();
+    void collectBeers();
+    void honk(int player);
+    void resetPlayer(int player);
+
+    // The steps of a player's motion, shared by the one- and two-player races.
+    KesInstance* mount(int player) const;
+    int playerKeys(int player, float dt);
+    struct PlayerMove {
+        bool contact;
+        bool finish;
+    };
+    PlayerMove movePlayer(int player, float dt);
+    void takeOff(int player, bool contact);
+    void groundContact(int player, int64_t now);
+    void flight(int player, int64_t now);
+    float sceneryTest(int player);
+    void placeFigure(int player);
+    void leanFigure(int player, int lean);
+    void coast(int player, float dt);
+    void knockOutSpray(int player);
 };

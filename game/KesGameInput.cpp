@@ -1,6 +1,14 @@
 #include "KesGame.h"
 
+#include "KesCamera.h"
+#include "KesInstance.h"
+#include "KesObject.h"
+#include "KesPlacedObject.h"
 #include "KesTexture.h"
+#include "KesWorld.h"
+#include "Platform.h"
+
+#include <GL/freeglut.h>
 
 #include <cstdlib>
 
@@ -10,6 +18,20 @@ bool gWireframe = false;
 bool gFilterNearestNext = false;
 bool gMipmapsOffNext = false;
 int gTerrainWireframe = 0;
+bool gHonkAllowed[2] = {true, true};
+bool gHonkPending[2] = {false, false};
+float gHonkDelay[2] = {0.0f, 0.0f};
+
+namespace {
+
+// The rider pictures of a player: model 5 shows the brake pose (clip 0) while
+// the brake is held and clip 1 after it; t plays clip 2.
+void playRiderClip(const std::vector<KesObject*>& models, int riderModel, int player, unsigned int clip)
+{
+    models[size_t(riderModel)]->instances[size_t(player)]->playAnimation(clip);
+}
+
+}  // namespace
 
 void KesGame::keyDown(int code)
 {
@@ -30,14 +52,43 @@ void KesGame::keyDown(int code)
         typeNameCharacter(code);
 }
 
-// The race music's volume; setVolume keeps it within 0 to 1.
+// Keys that act at once in a race; steering, speed and jumps are polled by
+// the race rules. The music volume stays within 0 to 1 (setVolume).
 void KesGame::raceKey(int code)
 {
     switch (code) {
+    case 107: beers.writePlacement(models[2], models[0]); break;
     case 43: raceMusic.setVolume(raceMusic.getVolume() * 1.33f); break;
     case 45: raceMusic.setVolume(raceMusic.getVolume() * 0.33f); break;
+    case 115: playRiderClip(models, 5, 0, 0); break;
+    case 53: playRiderClip(models, 5, 1, 0); break;
+    case 116: playRiderClip(models, 5, 0, 2); break;
+    case 121:
+        if ((honkLockout < 0.0f && gHonkAllowed[0]) || state == Race)
+            honk(0);
+        break;
+    case 127:
+        if (honkLockout < 0.0f && gHonkAllowed[1])
+            honk(1);
+        break;
+    case 110:
+        // Back to the start, for trying a stretch of the course again.
+        world->placeAtStart(mount(0));
+        mount(0)->speed = 10.0f;
+        lastFrameTime = microTime();
+        break;
     default: break;
     }
+}
+
+void KesGame::honk(int player)
+{
+    playRiderClip(models, 6, player, 1);
+    playRiderClip(models, 5, player, 3);
+    sounds[Horn].play();
+    gHonkAllowed[player] = false;
+    gHonkPending[player] = true;
+    gHonkDelay[player] = 8.0f;
 }
 
 // Start-up already chose linear filtering with mipmaps, so the first press
@@ -75,6 +126,12 @@ void KesGame::keyUp(int code)
     if (code < 0 || code > 255)
         return;
     keys[code] = false;
+    if (state == Race || state == SplitRace) {
+        if (code == 115)
+            playRiderClip(models, 5, 0, 1);
+        else if (code == 53)
+            playRiderClip(models, 5, 1, 1);
+    }
 }
 
 // Escape: release what loading has made so far (nothing before step 1).
@@ -92,13 +149,23 @@ void KesGame::mouseButton(int button, int buttonState)
     const int x = mouseX;
     const int y = 600 - mouseY;
     if (state == Menu && leftRelease) {
-        if (x > 200 && x < 600 && y > 200 && y < 250)
+        // Ghost Game (400 < y < 450) and Split Game (300 < y < 350) start
+        // with the ghost and split races.
+        if (x > 200 && x < 600 && y > 500 && y < 550)
+            startSingleRace();
+        else if (x > 200 && x < 600 && y > 200 && y < 250)
             state = Highscores;
         else if (x > 320 && x < 480 && y > 100 && y < 150)
             std::exit(0);
+    } else if (state == Race && button == 1) {
+        // Held down, the middle button shows the terrain as lines.
+        world->wireframe = !world->wireframe;
+        gTerrainWireframe = 1 - gTerrainWireframe;
     } else if (state == Highscores && leftRelease) {
-        if (x > 50 && x < 600 && y > 50 && y < 120)
+        if (x > 50 && x < 600 && y > 50 && y < 120) {
             state = Menu;
+            resetRaceScreens();
+        }
     } else if (state == NameEntry && leftRelease) {
         if (x > 50 && x < 600 && y > 50 && y < 120) {
             highscores.add(static_cast<int>(score), playerName);
@@ -106,4 +173,36 @@ void KesGame::mouseButton(int button, int buttonState)
             state = Highscores;
         }
     }
+}
+
+void KesGame::resetPlayer(int player)
+{
+    KesInstance* m = mount(player);
+    m->racing = false;
+    m->started = false;
+    m->knockedOut = false;
+    m->speed = 10.0f;
+    // Not normalised: the first gravity step of the race makes it a unit heading.
+    m->direction.set(-1.0f, 0.0f, 1.0f);
+    m->drawTransform->setTranslation(m->transform.getTranslation());
+}
+
+void KesGame::startSingleRace()
+{
+    state = Race;
+    huds[0].reset();
+    ghostMode = false;
+    racePhase = 0;
+    sounds[Start].play();
+    lastFrameTime = microTime();
+    deadline[0] = lastFrameTime + 1000000;  // the first countdown step
+    raceMusic.setVolume(0.5f);
+    glutSetCursor(GLUT_CURSOR_NONE);
+    raceMusic.start();
+    world->placeAtStart(mount(0));
+    resetPlayer(0);
+    for (KesObject* model : models)
+        for (KesPlacedObject* copy : model->placedObjects)
+            copy->resetNear();
+    cameras[0]->follow(world);
 }

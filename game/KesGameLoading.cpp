@@ -1,5 +1,7 @@
 #include "KesGame.h"
 
+#include "KesCamera.h"
+#include "KesInstance.h"
 #include "KesObject.h"
 #include "KesSoundBuffer.h"
 #include "KesTextureAnimation.h"
@@ -109,18 +111,35 @@ void KesGame::runLoadingStep(int step)
         break;
     case 14:
         sky = std::make_unique<KesSkyBox>("data/textures/sky3/", &textures);
+        cameras[0] = std::make_unique<KesCamera>();
+        cameras[1] = std::make_unique<KesCamera>();
+        break;
+    case 15:
+        makePlayers();
         break;
     case 16:
+        aimCameras();
         snow = std::make_unique<KesParticleSystem>("data/textures/snowflake.bmp", &textures);
+        printProgress("beers ....\n");
+        beers.add(models[2], "data/maps/twin_paths_beer.txt", world, &beerShadowLight);
         setUpLight();
+        lastContactPosition[0] = mount(0)->transform.getTranslation();
         break;
     case 17:
         setUpPointSprites();
         std::srand(unsigned(currentSeconds()));
         break;
+    case 18:
+        printProgress("createShadowTexture ....\n");
+        beers.buildVertexBuffer();
+        printProgress("projection ....\n");
+        break;
     case 20:
         setTextureList(&textures);
         eyeAnimation.reset(loadTextureAnimation("data/textures/auge.txt"));
+        break;
+    case 21:
+        loadHudTextures(&textures, font.get());
         break;
     default:
         // Edge lists, the course, sky, cameras, players, beers, shadow
@@ -175,6 +194,34 @@ void KesGame::loadModelNumber(int index)
         model->load3ds(file.path, &textures, textureBatches, materialBatches, materials);
     else
         model->load(file.path, &textures, textureBatches, materialBatches, materials);
+}
+
+// Each player is a mount (model 0) carrying two riders (models 5 and 6) that
+// share its draw transform, so placing the mount's places the whole figure.
+void KesGame::makePlayers()
+{
+    for (int player = 0; player < 2; ++player) {
+        KesInstance* mountInstance = new KesInstance(models[0]);
+        players.emplace_back(mountInstance);
+        models[0]->instances.push_back(mountInstance);
+        for (int riderModel : {5, 6}) {
+            KesInstance* rider = new KesInstance(models[size_t(riderModel)], mountInstance->drawTransform);
+            players.emplace_back(rider);
+            models[size_t(riderModel)]->instances.push_back(rider);
+            if (player == 0)
+                models[size_t(riderModel)]->setCenter(KesVector(models[0]->center));
+        }
+        mountInstance->drawTransform->scaleBy(0.08f);
+        world->placeAtStart(mountInstance);
+        mountInstance->drawTransform->setTranslation(mountInstance->transform.getTranslation());
+        mountInstance->drawTransform->alignTo(mountInstance->direction);
+    }
+}
+
+void KesGame::aimCameras()
+{
+    cameras[0]->setTarget(mount(0));
+    cameras[1]->setTarget(mount(1));
 }
 
 void KesGame::setUpLight()

@@ -112,14 +112,13 @@ void KesGame::splitRaceFrame()
 }
 
 // The beers' projected shadows and the players' stencil shadow volumes come
-// with the shadow pass. Until then this leaves the state that pass leaves
-// for the snow after it: no face culling where the two-sided form runs, and
-// 2D texturing off.
+// with the shadow pass. Until then this leaves the one state change of that
+// pass that outlives it and that the snow after it needs: the two-sided form
+// switches face culling off (the rest is restored by its attribute pop).
 void KesGame::drawShadowPass()
 {
     if (gStencilTwoSideSupported)
         glDisable(GL_CULL_FACE);
-    glDisable(GL_TEXTURE_2D);
 }
 
 void KesGame::drawBatches()

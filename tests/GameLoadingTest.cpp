@@ -97,7 +97,7 @@ TEST(GameLoading, StepsLoadInOrderBehindAProgressScreenThenShowTheMenu)
     EXPECT_EQ(progress,
               "object_1 ....\nobject_3 ....\nobject_0 ....\nobject_6 ....\nobject_4 ....\n"
               "object_2 ....\nobject_7 ....\nobject_8 ....\nobject_9 ....\nobject_5 ....\n"
-              "world ....\n");
+              "world ....\nbeers ....\ncreateShadowTexture ....\nprojection ....\n");
     ASSERT_EQ(game.models.size(), 10u);
     for (size_t i = 0; i < game.models.size(); ++i)
         EXPECT_FALSE(game.models[i]->meshes.empty()) << "model " << i;

@@ -1,0 +1,510 @@
+// The one-player race on the generated course: the game loaded from the
+// default data set (needs a display), driven by a fake clock stepped in
+// tenths of a second and by the key table.
+
+#include "KesActionObject.h"
+#include "KesCamera.h"
+#include "KesGame.h"
+#include "KesInstance.h"
+#include "KesObject.h"
+#include "KesRaceRules.h"
+#include "KesWorld.h"
+#include "Platform.h"
+#include "TestSupport.h"
+#include "Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int64_t gNow = 0;
+int64_t fakeClock() { return gNow; }
+
+const int64_t kTenth = 100000;
+
+// A scratch working directory that sees the generated data set.
+class GameDirectory : public ScratchDir {
+public:
+    GameDirectory()
+    {
+        for (const char* entry : {"data", "02.ogg", "saule_end_2.3DS"})
+            fs::create_symlink(fs::path(gameDataDir()) / entry, entry);
+    }
+};
+
+class SingleRaceTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        directory = new GameDirectory();
+        ensureGlContext();
+        glViewport(0, 0, 800, 600);
+        setFixedGlState();
+        game = new KesGame();
+        while (game->state == Loading)
+            game->runFrame();
+        setMicroClock(fakeClock);
+        gNow = 1000000000;
+    }
+    static void TearDownTestSuite()
+    {
+        setMicroClock(nullptr);
+        delete game;
+        game = nullptr;
+        delete directory;
+        directory = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(game->state, Menu);
+        for (bool& key : game->keys)
+            key = false;
+        game->highscores.table.clear();
+        for (KesSoundSource& sound : game->sounds)
+            sound.playing = false;
+    }
+    void TearDown() override
+    {
+        // Back to the menu as a player would leave a race.
+        for (bool& key : game->keys)
+            key = false;
+        game->state = Menu;
+        game->huds[0].reset();
+        game->beers.reset();
+        game->cameras[0]->reset();
+        game->messages.messages.clear();
+        gNow += 100 * kTenth;
+    }
+
+    static KesInstance* player() { return game->models[0]->instances[0]; }
+    static KesVector position() { return player()->transform.getTranslation(); }
+    static int64_t left() { return game->deadline[0] - gNow; }
+
+    // One update of the rules, a tenth of a second after the last one.
+    static void step()
+    {
+        game->font->clear();
+        gNow += kTenth;
+        game->updateRace();
+    }
+    // The texts shown by the messages added since `from`.
+    static std::vector<std::string> messagesFrom(size_t from)
+    {
+        std::vector<std::string> texts;
+        for (size_t i = from; i < game->messages.messages.size(); ++i)
+            texts.push_back(game->messages.messages[i]->text);
+        return texts;
+    }
+    static bool queued(const std::string& text)
+    {
+        for (const auto& item : game->font->queue)
+            if (item->text == text)
+                return true;
+        return false;
+    }
+    static void startAndCountDown()
+    {
+        game->startSingleRace();
+        for (int i = 0; i < 60 && !player()->racing; ++i)
+            step();
+        ASSERT_TRUE(player()->racing);
+    }
+
+    static GameDirectory* directory;
+    static KesGame* game;
+};
+
+GameDirectory* SingleRaceTest::directory = nullptr;
+KesGame* SingleRaceTest::game = nullptr;
+
+// A rider that holds "faster" and steers: toward the next beer ahead, or,
+// without one, toward the lowest point of the course a little way down.
+struct ScriptedRider {
+    KesGame& game;
+    bool chaseBeers;
+
+    bool turnsLeftToward(const KesVector& heading, const KesVector& wanted) const
+    {
+        KesVector turned = heading;
+        turned.rotateY(5.0f);  // what the left key does
+        return turned.dot(wanted) > heading.dot(wanted);
+    }
+
+    void target(const KesVector& at, float& x, float& z) const
+    {
+        if (chaseBeers) {
+            float best = 1e9f;
+            for (KesActionObject* beer : game.beers.objects) {
+                const KesVector b = beer->transform.getTranslation();
+                const float ahead = b.z - at.z;
+                if (beer->active && ahead > 30.0f && ahead < 500.0f && std::fabs(b.x - at.x) < ahead &&
+                    ahead < best) {
+                    best = ahead;
+                    x = b.x;
+                    z = b.z;
+                }
+            }
+            if (best < 1e9f)
+                return;
+        }
+        const KesWorld& world = *game.world;
+        z = std::min(at.z + 250.0f, (world.rows - 2) * world.cellSizeZ);
+        float lowest = 1e9f;
+        for (float cx = 3 * world.cellSizeX; cx < (world.columns - 4) * world.cellSizeX; cx += 25.0f) {
+            const float h = const_cast<KesWorld&>(world).getHeight(cx, z);
+            if (h < lowest) {
+                lowest = h;
+                x = cx;
+            }
+        }
+    }
+
+    void steer()
+    {
+        KesInstance* mount = game.models[0]->instances[0];
+        const KesVector at = mount->transform.getTranslation();
+        float x = at.x, z = at.z + 100.0f;
+        target(at, x, z);
+        KesVector wanted(x - at.x, 0.0f, z - at.z);
+        wanted.normalize();
+        KesVector heading(mount->direction.x, 0.0f, mount->direction.z);
+        heading.normalize();
+        const bool aligned = heading.dot(wanted) > std::cos(3.0f * 0.0174533f);
+        const bool left = !aligned && turnsLeftToward(heading, wanted);
+        game.keys[97] = left;
+        game.keys[100] = !aligned && !left;
+        game.keys[119] = true;
+    }
+};
+
+struct RideResult {
+    int state;
+    int secondsLeftAtFinish;
+    int beersTaken;
+    float seconds;
+};
+
+}  // namespace
+
+TEST_F(SingleRaceTest, LoadingMadeTwoFiguresTheCamerasAndTheHud)
+{
+    // Each figure is a mount of model 0 with a rider of models 5 and 6 on
+    // its draw transform, scaled to 0.08, at the start.
+    ASSERT_EQ(game->models[0]->instances.size(), 2u);
+    const KesVector start(game->world->startPosition);
+    for (unsigned p = 0; p < 2; ++p) {
+        KesInstance* mount = game->models[0]->instances[p];
+        EXPECT_EQ(game->models[5]->instances.at(p)->drawTransform, mount->drawTransform);
+        EXPECT_EQ(game->models[6]->instances.at(p)->drawTransform, mount->drawTransform);
+        EXPECT_NEAR(mount->drawTransform->scale()->x, 0.08f, 1e-6f);
+        EXPECT_EQ(game->cameras[p]->target, mount);
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(game->models[5]->center[i], game->models[0]->center[i]);
+        EXPECT_EQ(game->models[6]->center[i], game->models[0]->center[i]);
+    }
+    EXPECT_EQ(game->models[0]->instances[1]->transform.getTranslation().z, start.z);
+    EXPECT_GE(gHudSpeedTexture, 0);
+    EXPECT_GE(gHudGaugeOverlayTexture, 0);
+    EXPECT_EQ(gHudFont, game->font.get());
+}
+
+TEST_F(SingleRaceTest, StartPlacesTheRiderAndTheCountdownShowsOneTwoThreeGo)
+{
+    gNow += 12345;
+    game->startSingleRace();
+    EXPECT_EQ(game->state, Race);
+    EXPECT_EQ(game->racePhase, 0);
+    EXPECT_FALSE(game->ghostMode);
+    EXPECT_TRUE(game->sounds[Start].isPlaying());
+    EXPECT_EQ(game->deadline[0] - game->lastFrameTime, 1000000);
+    EXPECT_EQ(game->lastFrameTime, gNow);
+    // The start heading is taken as it stands: length sqrt 2.
+    EXPECT_EQ(player()->direction.x, -1.0f);
+    EXPECT_EQ(player()->direction.z, 1.0f);
+    EXPECT_FLOAT_EQ(player()->speed, 10.0f);
+    const KesVector start(game->world->startPosition);
+    EXPECT_EQ(position().x, start.x);
+    EXPECT_EQ(position().z, start.z);
+    EXPECT_EQ(player()->drawTransform->getTranslation().x, start.x);
+
+    const int64_t started = gNow;
+    std::vector<std::string> shown;
+    int64_t goAt = 0;
+    while (!player()->racing && gNow - started < 60 * kTenth) {
+        const size_t before = game->messages.messages.size();
+        step();
+        for (const std::string& text : messagesFrom(before))
+            shown.push_back(text + "@" + std::to_string((gNow - started) / kTenth));
+        if (player()->racing)
+            goAt = gNow;
+        // Nothing moves during the countdown.
+        EXPECT_EQ(position().z, start.z);
+    }
+    // Tenths after the start: a step is taken by the first update after its
+    // moment and shown by the next one.
+    EXPECT_EQ(shown, (std::vector<std::string>{"1@12", "2@21", "3@30", "GO@39"}));
+    EXPECT_TRUE(player()->started);
+    EXPECT_EQ(game->deadline[0] - goAt, 15000000);
+    EXPECT_EQ(game->racePhase, int(RacePhase::Running));
+    step();
+    EXPECT_EQ(game->huds[0].secondsLeft, 14);
+    EXPECT_GT(position().z, start.z);  // under way
+}
+
+TEST_F(SingleRaceTest, TheCourseCanBeWonAndTheBeersAreWorthTheirTime)
+{
+    RideResult results[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        const bool chaseBeers = run == 0;
+        startAndCountDown();
+        if (!chaseBeers)
+            for (KesActionObject* beer : game->beers.objects)
+                beer->active = 0;
+        ScriptedRider rider{*game, chaseBeers};
+        const int64_t go = gNow;
+        int beersBefore = 0;
+        for (KesActionObject* beer : game->beers.objects)
+            beersBefore += beer->active != 0;
+        RideResult& result = results[run];
+        result.secondsLeftAtFinish = -99;
+        float highestAboveGround = -1e9f;
+        float lowestAboveGround = 1e9f;
+        for (int i = 0; i < 1200 && game->state == Race && player()->racing; ++i) {
+            rider.steer();
+            step();
+            const KesVector at = position();
+            const float aboveGround = at.y - game->world->getHeight(at.x, at.z);
+            highestAboveGround = std::max(highestAboveGround, aboveGround);
+            lowestAboveGround = std::min(lowestAboveGround, aboveGround);
+            if (game->racePhase == int(RacePhase::Won) && result.secondsLeftAtFinish == -99) {
+                result.secondsLeftAtFinish = int(left() / 1000000);
+                result.seconds = float(gNow - go) / 1e6f;
+                int beersAfter = 0;
+                for (KesActionObject* beer : game->beers.objects)
+                    beersAfter += beer->active != 0;
+                result.beersTaken = beersBefore - beersAfter;
+            }
+        }
+        if (game->state == Race && player()->racing)
+            step();  // the update after the finish decides
+        result.state = game->state;
+        // The probe sphere (radius 5) slides on the snow, jumps a little and
+        // never sinks into the ground.
+        EXPECT_GT(lowestAboveGround, 2.0f);
+        EXPECT_LT(highestAboveGround, 120.0f);
+        std::printf("height above the ground %.1f .. %.1f\n", lowestAboveGround, highestAboveGround);
+        std::printf("%s: %s, %d s left after %.1f s, %d beers, end z %.0f of %.0f\n",
+                    chaseBeers ? "rider chasing the beers" : "rider down the middle, no beers",
+                    result.state == NameEntry ? "won" : "not won", result.secondsLeftAtFinish, result.seconds,
+                    result.beersTaken, position().z, (game->world->rows - 2) * game->world->cellSizeZ);
+        TearDown();
+        SetUp();
+    }
+    EXPECT_EQ(results[0].state, NameEntry);
+    EXPECT_GE(results[0].secondsLeftAtFinish, 1);
+    EXPECT_GT(results[0].beersTaken, 0);
+}
+
+TEST_F(SingleRaceTest, AWinWithAPlaceAsksForTheNameWithTheSecondsLeft)
+{
+    startAndCountDown();
+    // Just before the finish line, heading straight for it.
+    KesWorld& world = *game->world;
+    const float finishZ = (world.rows - 2) * world.cellSizeZ - 5.0f;
+    const float x = world.startPosition[0];
+    player()->transform.setTranslation(x, world.getHeight(x, finishZ - 20.0f) + 6.0f, finishZ - 20.0f);
+    player()->direction.set(0.0f, 0.0f, 1.0f);
+    player()->speed = 30.0f;
+    for (int i = 0; i < 5 && game->racePhase == int(RacePhase::Running); ++i)
+        step();
+    ASSERT_EQ(game->racePhase, int(RacePhase::Won));
+    EXPECT_TRUE(queued("You Win!"));  // more than 10 s were left
+    const int64_t leftAtFinish = left();
+    EXPECT_FALSE(game->sounds[Win].isPlaying());
+    step();
+    EXPECT_EQ(game->state, NameEntry);
+    EXPECT_EQ(game->score, (leftAtFinish - kTenth) / 1000000);
+    EXPECT_TRUE(game->sounds[Win].isPlaying());
+    EXPECT_TRUE(player()->racing);  // a won race never clears it
+}
+
+TEST_F(SingleRaceTest, AWinWithoutAPlaceGoesStraightToTheTable)
+{
+    for (int i = 0; i < 5; ++i)
+        game->highscores.add(1000, "best");
+    startAndCountDown();
+    KesWorld& world = *game->world;
+    const float finishZ = (world.rows - 2) * world.cellSizeZ - 5.0f;
+    const float x = world.startPosition[0];
+    player()->transform.setTranslation(x, world.getHeight(x, finishZ - 10.0f) + 6.0f, finishZ - 10.0f);
+    player()->direction.set(0.0f, 0.0f, 1.0f);
+    for (int i = 0; i < 5 && game->state == Race; ++i)
+        step();
+    EXPECT_EQ(game->state, Highscores);
+    EXPECT_FALSE(game->sounds[Win].isPlaying());
+    EXPECT_EQ(game->huds[0].state, HudState::Racing);  // reset for the next race
+}
+
+TEST_F(SingleRaceTest, OutOfTimeLosesThenTheRiderCoastsAndSpaceReturnsToTheMenu)
+{
+    startAndCountDown();
+    game->keys[32] = true;  // Space while racing does nothing
+    step();
+    EXPECT_EQ(game->state, Race);
+    game->keys[32] = false;
+    // Less than a second left: lost, whatever the finish.
+    gNow = game->deadline[0] - 1000000;
+    step();
+    EXPECT_EQ(game->racePhase, int(RacePhase::Lost));
+    EXPECT_FALSE(player()->racing);
+    EXPECT_TRUE(player()->started);
+    EXPECT_EQ(game->huds[0].state, HudState::Lost);
+    EXPECT_TRUE(game->sounds[Lost].isPlaying());
+    EXPECT_FALSE(game->sounds[Lose].isPlaying());
+    EXPECT_FLOAT_EQ(game->raceMusic.getVolume(), 0.0f);
+
+    // Coasting slows by 0.5 a tenth; the figure stays put once at 0.5 or less.
+    player()->speed = 1.0f;
+    step();
+    EXPECT_FLOAT_EQ(player()->speed, 0.5f);
+    const KesVector drawn = player()->drawTransform->getTranslation();
+    step();
+    EXPECT_EQ(player()->drawTransform->getTranslation().z, drawn.z);
+    EXPECT_EQ(game->state, Race);
+
+    game->cameras[0]->yaw = 33.0f;
+    game->keys[32] = true;
+    step();
+    EXPECT_EQ(game->state, Menu);
+    EXPECT_EQ(game->huds[0].state, HudState::Racing);
+    EXPECT_EQ(game->cameras[0]->yaw, 0.0f);
+}
+
+TEST_F(SingleRaceTest, AnEmptyGaugeKnocksTheRiderOutAndItLiesStill)
+{
+    startAndCountDown();
+    step();
+    game->huds[0].gauge = -1.0f;  // as if a tree had taken the last energy
+    step();
+    EXPECT_TRUE(player()->knockedOut);
+    EXPECT_FALSE(player()->racing);
+    EXPECT_EQ(game->racePhase, int(RacePhase::Lost));
+    EXPECT_TRUE(game->sounds[Lose].isPlaying());
+    EXPECT_FALSE(game->sounds[Lost].isPlaying());
+    EXPECT_EQ(game->huds[0].state, HudState::Lost);
+    const KesVector lying = position();
+    for (int i = 0; i < 5; ++i)
+        step();
+    EXPECT_EQ(position().x, lying.x);
+    EXPECT_EQ(position().z, lying.z);
+    EXPECT_EQ(game->state, Race);
+    game->keys[32] = true;
+    step();
+    EXPECT_EQ(game->state, Menu);
+}
+
+TEST_F(SingleRaceTest, ABeerDuringTheCountdownAddsFiveSecondsToTheNextStep)
+{
+    game->startSingleRace();
+    ASSERT_FALSE(game->beers.objects.empty());
+    KesActionObject* beer = game->beers.objects.front();
+    const KesVector at = beer->transform.getTranslation();
+    player()->transform.setTranslation(at.x, at.y - 10.0f, at.z);
+    const int64_t deadline = game->deadline[0];
+    const size_t before = game->messages.messages.size();
+    step();
+    EXPECT_EQ(game->deadline[0], deadline + 5000000);
+    EXPECT_EQ(messagesFrom(before), (std::vector<std::string>{"+5"}));
+    EXPECT_TRUE(game->sounds[Pickup].isPlaying());
+    EXPECT_EQ(beer->active, 0);
+    EXPECT_EQ(game->racePhase, 0);  // the first step now waits 5 s longer
+}
+
+TEST_F(SingleRaceTest, TheSceneryProbeIsMadeOnceAndMoved)
+{
+    startAndCountDown();
+    step();
+    ASSERT_NE(game->sceneryProbe, nullptr);
+    dGeomID probe = game->sceneryProbe;
+    for (int i = 0; i < 20; ++i)
+        step();
+    EXPECT_EQ(game->sceneryProbe, probe);
+    const dReal* at = dGeomGetPosition(probe);
+    EXPECT_NEAR(at[2], position().z, 1e-3);
+}
+
+TEST_F(SingleRaceTest, RaceKeysAnimateTheRiderHonkAndReturnToTheStart)
+{
+    startAndCountDown();
+    for (int i = 0; i < 10; ++i)
+        step();
+    KesInstance* rider = game->models[5]->instances[0];
+    game->keyDown('s');
+    EXPECT_EQ(rider->clip, 0);
+    game->keyUp('s');
+    EXPECT_EQ(rider->clip, 1);
+    game->keyDown('y');
+    EXPECT_TRUE(game->sounds[Horn].isPlaying());
+    EXPECT_EQ(rider->clip, 3);
+    EXPECT_EQ(game->models[6]->instances[0]->clip, 1);
+    game->keyUp('y');
+    game->sounds[Horn].playing = false;
+    game->keyDown('y');  // again and again in a one-player race
+    EXPECT_TRUE(game->sounds[Horn].isPlaying());
+    game->keyUp('y');
+
+    game->keyDown('n');
+    EXPECT_EQ(position().z, game->world->startPosition[2]);
+    EXPECT_FLOAT_EQ(player()->speed, 10.0f);
+    EXPECT_EQ(game->lastFrameTime, gNow);
+    game->keyUp('n');
+
+    // The middle button shows the terrain as lines while it is held.
+    game->mouseButton(1, 0);
+    EXPECT_TRUE(game->world->wireframe);
+    EXPECT_EQ(gTerrainWireframe, 1);
+    game->mouseButton(1, 1);
+    EXPECT_FALSE(game->world->wireframe);
+    EXPECT_EQ(gTerrainWireframe, 0);
+}
+
+TEST_F(SingleRaceTest, RaceFramesDrawTheCourseWithoutGlErrors)
+{
+    game->mouseX = 400;
+    game->mouseY = 300;
+    game->startSingleRace();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // The frames of runFrame without the swap, so the back buffer can be read.
+    auto drawFrame = [] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        game->font->clear();
+        game->raceFrame();
+        game->font->render();
+    };
+    for (int frame = 0; frame < 45; ++frame) {
+        gNow += kTenth;
+        game->keys[119] = player()->racing;
+        drawFrame();
+        if (frame == 14)
+            saveFramebufferPng(testOutputDir() + "/race-countdown.png", 800, 600);
+    }
+    saveFramebufferPng(testOutputDir() + "/race-under-way.png", 800, 600);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(player()->racing);
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+}
