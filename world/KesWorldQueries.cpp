@@ -217,11 +217,20 @@ int KesWorld::castUpRay(const KesVector& eye, dContactGeom* hit)
     if (!terrainGeom)
         return 0;
     dGeomID ray = dCreateRay(nullptr, 10000.0);
-    dGeomRaySet(ray, eye.x, eye.y - 10.0f, eye.z, 0.0, 1.0, 0.0);
     dGeomRaySetBackfaceCull(ray, 0);
     dGeomRaySetFirstContact(ray, 0);
     dGeomRaySetClosestHit(ray, 1);
-    const int hits = dCollide(ray, terrainGeom, 1, hit, sizeof(dContactGeom));
+    dGeomRaySet(ray, eye.x, eye.y - 10.0f, eye.z, 0.0, 1.0, 0.0);
+    int hits = dCollide(ray, terrainGeom, 1, hit, sizeof(dContactGeom));
+    if (hits == 0) {
+        // ODE lets a vertical ray that runs exactly along a grid line of
+        // constant z slip between the triangles on either side; a second
+        // ray a thousandth of a unit away decides.
+        dGeomRaySet(ray, eye.x + 0.001f, eye.y - 10.0f, eye.z + 0.001f, 0.0, 1.0, 0.0);
+        hits = dCollide(ray, terrainGeom, 1, hit, sizeof(dContactGeom));
+        hit->pos[0] = eye.x;
+        hit->pos[2] = eye.z;
+    }
     dGeomDestroy(ray);
     return hits;
 }
