@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -111,6 +112,28 @@ TEST_F(GeneratedScenery, TypesNameTheGamesOwnSceneryModels)
     }
     EXPECT_EQ(used, (std::set<int>{3, 4, 7, 8}));
     EXPECT_GT(library.models[kTreeModel]->placedObjects.size(), 40u);
+}
+
+TEST_F(GeneratedScenery, AFewTreesStandOnTheLine)
+{
+    // The line runs along the valley floor: the middle of the lowest grid
+    // points of a row. Trees along the edges stand about 400 to either side.
+    int onTheLine = 0;
+    for (const KesPlacedObject* tree : library.models[kTreeModel]->placedObjects) {
+        const int row = std::min(int(std::lround(tree->position[2] / kCell)), rows - 1);
+        const float* h = world.heights + size_t(row) * size_t(columns);
+        const float floor = *std::min_element(h + 3, h + columns - 3);
+        float sum = 0.0f;
+        int count = 0;
+        for (int x = 3; x < columns - 3; ++x)
+            if (h[x] <= floor + 3.0f) {
+                sum += float(x) * kCell;
+                ++count;
+            }
+        onTheLine += std::fabs(tree->position[0] - sum / float(count)) < 200.0f;
+    }
+    EXPECT_GE(onTheLine, 3);
+    EXPECT_LE(onTheLine, 8) << "a few obstacles, not a forest on the line";
 }
 
 TEST_F(GeneratedScenery, EveryCopyStandsUprightOnTheGroundInsideTheWalls)

@@ -279,8 +279,9 @@ void placeScenery(Scenery& s)
         float x = centreLine(z) + side * rng.range(560.0f, 1700.0f);
         s.add(x, z, kTree, size(0.8f, 1.3f), spin());
     }
-    // ...and a few stand on the line itself.
-    const float onLine[] = {560.0f, 1350.0f, 2200.0f, 2950.0f};
+    // ...and a few stand on the line itself, where no kicker's run-up or
+    // landing leaves the rider without room to steer round them.
+    const float onLine[] = {470.0f, 610.0f, 1450.0f};
     for (float z : onLine) {
         float x = centreLine(z) + rng.range(-90.0f, 90.0f);
         if (!nearFeature(x, z))
