@@ -191,6 +191,12 @@ TEST_F(BeerShadowDrawing, BeersStandOnTheGeneratedCourseWithTheirShadows)
         KesVector light(0.0f, 1.0f, 1.0f);
         KesObject* beerModel = gallery.model(ModelGallery::Beer);
         beers.add(beerModel, "data/maps/twin_paths_beer.txt", &world, &light);
+        // The silhouette is drawn under the start-up perspective, as at loading.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, 1.3333, 1.0, 2000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
         const GLuint shadowTexture = beerModel->createShadowTexture();
         beers.buildVertexBuffer();
         ASSERT_GE(beers.objects.size(), 8u);
