@@ -172,16 +172,18 @@ void materialAt(float x, float z, float& snow, float& grass, float& ice)
     float across = std::fabs(x - centreLine(z));
     // Ice lanes on the steep, fast stretches (not right at the start, where
     // the rider has to find the line).
-    float fast = smoothStep(1.05f, 1.5f, steepness(z)) * smoothStep(350.0f, 600.0f, z);
-    float onLine = 1.0f - smoothStep(160.0f, 300.0f, across);
+    float fast = smoothStep(0.95f, 1.6f, steepness(z)) * smoothStep(350.0f, 600.0f, z);
+    float onLine = 1.0f - smoothStep(100.0f, 320.0f, across);
     float streaks = fractalNoise2(x / 120.0f, z / 500.0f, 0, 0, 3, 0.5f, 131);
-    ice = std::clamp(fast * onLine * (0.55f + 0.45f * streaks) * 1.5f - 0.25f, 0.0f, 1.0f);
+    ice = smoothStep(0.1f, 0.85f, fast * onLine * (0.55f + 0.45f * streaks));
 
     // Grass patches, mostly on the valley sides where the wind strips the snow.
     float patches = fractalNoise2(x / 300.0f, z / 300.0f, 0, 0, 4, 0.5f, 137);
     float onSides = smoothStep(350.0f, 700.0f, across);
-    float threshold = 0.70f - 0.04f * onSides;
-    grass = smoothStep(threshold, threshold + 0.06f, patches) * (0.6f + 0.4f * onSides);
+    // Soft edges: the terrain blends between grid points, so a sharp edge
+    // would show every cell as a step.
+    float threshold = 0.66f - 0.04f * onSides;
+    grass = smoothStep(threshold, threshold + 0.16f, patches) * (0.6f + 0.4f * onSides);
     grass = std::min(grass, 1.0f - ice);
     snow = std::max(0.0f, 1.0f - ice - grass);
 }
