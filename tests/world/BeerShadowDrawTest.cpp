@@ -6,6 +6,7 @@
 #include "KesActionObject.h"
 #include "KesManageActionObject.h"
 #include "KesObject.h"
+#include "KesPlacedObject.h"
 #include "KesImage.h"
 #include "KesTexture.h"
 #include "KesWorld.h"
@@ -150,6 +151,55 @@ TEST_F(BeerShadowDrawing, CollectedBeersLeaveNoShadow)
     glClearColor(0, 0, 0, 0);
     glDisable(GL_LIGHTING);
     glEnable(GL_CULL_FACE);
+}
+
+// Scenery shadows follow the beers' in the lists and in the buffer, each
+// with a texture of its own.
+TEST_F(BeerShadowDrawing, SceneryCopiesGetShadowsAfterTheBeers)
+{
+    ScratchDir scratch;
+    std::vector<float> flat(144, 20.0f);
+    KesWorld world;
+    ASSERT_EQ(world.buildTerrain(flat.data(), 12, 12), 0);
+    KesObject beerModel;
+    KesManageActionObject beers;
+    addSquareShadow(beers, beerModel, 0, 1, 0, 1);
+    KesObject none;
+    KesObject column;
+    column.bboxMin[0] = column.bboxMin[1] = -10.0f;
+    column.bboxMax[0] = column.bboxMax[1] = 10.0f;
+    column.bboxMax[2] = 40.0f;
+    KesPlacedObject first(&column), second(&column);
+    for (KesPlacedObject* copy : {&first, &second})
+        copy->transform.rotateX(-90.0f);
+    first.transform.setTranslation(200.0f, 40.0f, 200.0f);
+    second.transform.setTranslation(300.0f, 40.0f, 300.0f);
+    column.placedObjects = {&first, &second};
+    std::vector<KesObject*> models = {&none, &column};
+    KesVector light(0.0f, 1.0f, 1.0f);
+
+    testing::internal::CaptureStdout();
+    beers.addShadowTextures(models, &world, &light);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "makeProjectionShadow_1_0 ...\ncreateShadowTexture_1_0 ...\n"
+              "makeProjectionShadow_1_1 ...\ncreateShadowTexture_1_1 ...\n");
+    ASSERT_EQ(beers.shadows.size(), 3u);
+    ASSERT_EQ(beers.placedShadowVertexCounts.size(), 2u);
+    ASSERT_EQ(beers.placedShadowTextures.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_GT(beers.placedShadowVertexCounts[size_t(k)], 0);
+        EXPECT_NE(beers.placedShadowTextures[size_t(k)], 0u);
+    }
+    EXPECT_NEAR(light.length(), 1.0f, 1e-6f);
+    beers.buildVertexBuffer();
+    EXPECT_EQ(beers.totalVertices, 6 + beers.placedShadowVertexCounts[0] + beers.placedShadowVertexCounts[1]);
+    // The first scenery vertex follows the beer's six, as s, t, x, y, z.
+    const std::vector<float> packed = bufferContents(beers.vertexBuffer, beers.totalVertices * 5);
+    EXPECT_EQ(packed[6 * 5 + 0], beers.shadows[1][0].s);
+    EXPECT_EQ(packed[6 * 5 + 3], beers.shadows[1][0].y);
+    glDeleteTextures(2, beers.placedShadowTextures.data());
+    glViewport(0, 0, kWidth, kHeight);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // The race frame's fixed light and state.
