@@ -1,0 +1,179 @@
+// Race frame rate (a benchmark, not a test): the game in its own 800x600
+// window, loaded from the default data set, races the course with "faster"
+// held. It prints the frames per second of whole frames, then the time of
+// each pass of the frame, each finished on its own (glFinish), so that the
+// figures show where the time goes.
+//
+//   cmake --build <dir> --target bench_race
+//   xvfb-run -a -s "-screen 0 1024x768x24" taskset -c 0,1 <dir>/bin/bench_race [seconds]
+
+#include "KesCamera.h"
+#include "KesGame.h"
+#include "KesInstance.h"
+#include "KesObject.h"
+#include "KesParticleSystem.h"
+#include "KesSkyBox.h"
+#include "KesWorld.h"
+#include "Platform.h"
+#include "TestSupport.h"
+#include "Window.h"
+
+#include <GL/freeglut.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+KesInstance* player(KesGame& game) { return game.models[0]->instances[0]; }
+
+// A race under way: started again whenever the last one has ended.
+void keepRacing(KesGame& game)
+{
+    if (game.state != Race || (!player(game)->racing && player(game)->started)) {
+        game.state = Menu;
+        game.startSingleRace();
+    }
+    game.keys[119] = true;
+}
+
+void runFrames(KesGame& game, double seconds, int& frames)
+{
+    frames = 0;
+    const Clock::time_point start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        keepRacing(game);
+        game.runFrame();
+        glutMainLoopEvent();
+        ++frames;
+    }
+}
+
+struct Pass {
+    const char* name;
+    double total = 0.0;
+};
+
+// The passes of a race frame in their order, each timed to its end.
+void timedFrame(KesGame& game, std::vector<Pass>& passes)
+{
+    size_t i = 0;
+    Clock::time_point start = Clock::now();
+    auto lap = [&] {
+        glFinish();
+        passes[i++].total += secondsSince(start);
+        start = Clock::now();
+    };
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    game.font->clear();
+    KesCamera& camera = *game.cameras[0];
+    camera.look();
+    lap();
+    float eye[3] = {camera.position().x, camera.position().y, camera.position().z};
+    game.sky->draw(eye);
+    lap();
+    glCallList(game.lightList);
+    glEnable(GL_LIGHTING);
+    game.drawBatches();
+    lap();
+    game.world->render();
+    lap();
+    if (gStencilTwoSideSupported)
+        glDisable(GL_CULL_FACE);
+    KesVector view = camera.direction();
+    KesVector up = camera.up();
+    game.snow->draw(&view, &up, &player(game)->direction);
+    lap();
+    game.huds[0].draw();
+    lap();
+    game.updateRace();
+    lap();
+    game.font->render();
+    lap();
+    glutSwapBuffers();
+    lap();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    auto directory = std::make_unique<ScratchDir>();
+    for (const char* entry : {"data", "02.ogg", "saule_end_2.3DS"})
+        fs::create_symlink(fs::path(gameDataDir()) / entry, entry);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+
+    glutInit(&argc, argv);
+    initGL();
+    setTextureFilterLinear();
+    enableMipmaps();
+    KesGame game;
+    gTheGame = &game;
+    const Clock::time_point loadStart = Clock::now();
+    while (game.state == Loading) {
+        game.runFrame();
+        glutMainLoopEvent();
+    }
+    std::printf("loading: %.2f s\n", secondsSince(loadStart));
+
+    int menuFrames = 0;
+    {
+        const Clock::time_point start = Clock::now();
+        while (secondsSince(start) < 2.0) {
+            game.runFrame();
+            glutMainLoopEvent();
+            ++menuFrames;
+        }
+    }
+    std::printf("menu: %.1f frames per second\n", menuFrames / 2.0);
+
+    game.mouseX = 400;
+    game.mouseY = 300;
+    game.startSingleRace();
+    // Past the countdown, so the figure moves.
+    const Clock::time_point countdown = Clock::now();
+    while (!player(game)->racing && secondsSince(countdown) < 10.0) {
+        game.runFrame();
+        glutMainLoopEvent();
+    }
+    int frames = 0;
+    runFrames(game, seconds, frames);
+    std::printf("race: %d frames in %.1f s: %.1f frames per second\n", frames, seconds, frames / seconds);
+
+    std::vector<Pass> passes = {{"camera"}, {"sky"},     {"models (batches)"}, {"terrain"}, {"snow"},
+                                {"hud"},    {"rules"},   {"font"},             {"swap"}};
+    int timed = 0;
+    const Clock::time_point start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        keepRacing(game);
+        timedFrame(game, passes);
+        glutMainLoopEvent();
+        ++timed;
+    }
+    std::printf("per pass over %d frames, each finished with glFinish (ms per frame):\n", timed);
+    double sum = 0.0;
+    for (const Pass& pass : passes) {
+        std::printf("  %-18s %7.3f\n", pass.name, 1000.0 * pass.total / timed);
+        sum += pass.total;
+    }
+    std::printf("  %-18s %7.3f\n", "all", 1000.0 * sum / timed);
+    std::fflush(stdout);
+    directory.reset();
+    std::_Exit(0);  // as the game does: the process ends without tearing the window down
+}
