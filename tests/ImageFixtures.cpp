@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 int CapturingTexture::createTexture(const KesImage& image)
@@ -307,4 +309,47 @@ int loadFrom(const Bytes& bytes, const char* name, int (KesTexture::*reader)(con
 {
     writeBinaryFile(name, bytes);
     return (texture.*reader)(name);
+}
+
+int fuzzIterations(int fallback)
+{
+    const char* text = std::getenv("KES_FUZZ_ITERATIONS");
+    int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : fallback;
+}
+
+Bytes mutateBytes(const Bytes& seed, std::mt19937& random)
+{
+    Bytes out = seed;
+    int edits = 1 + int(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+        size_t at = out.empty() ? 0 : random() % out.size();
+        switch (random() % 6) {
+        case 0:
+            if (!out.empty())
+                out[at] ^= uint8_t(1u << (random() % 8));
+            break;
+        case 1: {
+            static const uint8_t interesting[] = {0, 1, 0x7F, 0x80, 0xFF, 0x2C, 0x20, 0x10};
+            if (!out.empty())
+                out[at] = interesting[random() % sizeof interesting];
+            break;
+        }
+        case 2:
+            if (!out.empty())
+                out[at] = uint8_t(random());
+            break;
+        case 3:
+            out.resize(at);  // truncation
+            break;
+        case 4:
+            out.insert(out.begin() + long(at), size_t(1 + random() % 8), uint8_t(random()));
+            break;
+        default:
+            if (out.size() > 1)
+                out.erase(out.begin() + long(at), out.begin() + long(std::min(out.size(), at + 1 + random() % 16)));
+            break;
+        }
+    }
+    return out;
 }

@@ -6,6 +6,7 @@
 #include "KesTexture.h"
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,3 +65,9 @@ std::string errLog();
 // Runs fn on a file holding bytes, in the current directory.
 int loadFrom(const Bytes& bytes, const char* name, int (KesTexture::*reader)(const char*),
              CapturingTexture& texture);
+
+// Fuzzing: the number of mutants per format, from KES_FUZZ_ITERATIONS or the
+// given default; and a damaged copy of a seed (bit flips, boundary values,
+// random bytes, truncation, insertions, deletions).
+int fuzzIterations(int fallback);
+Bytes mutateBytes(const Bytes& seed, std::mt19937& random);

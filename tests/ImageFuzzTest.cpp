@@ -17,57 +17,14 @@ namespace {
 
 using Reader = int (KesTexture::*)(const char*);
 
-int iterations()
-{
-    const char* text = std::getenv("KES_FUZZ_ITERATIONS");
-    int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 1500;
-}
-
-Bytes mutate(const Bytes& seed, std::mt19937& random)
-{
-    Bytes out = seed;
-    int edits = 1 + int(random() % 4);
-    for (int e = 0; e < edits; ++e) {
-        size_t at = out.empty() ? 0 : random() % out.size();
-        switch (random() % 6) {
-        case 0:
-            if (!out.empty())
-                out[at] ^= uint8_t(1u << (random() % 8));
-            break;
-        case 1: {
-            static const uint8_t interesting[] = {0, 1, 0x7F, 0x80, 0xFF, 0x2C, 0x20, 0x10};
-            if (!out.empty())
-                out[at] = interesting[random() % sizeof interesting];
-            break;
-        }
-        case 2:
-            if (!out.empty())
-                out[at] = uint8_t(random());
-            break;
-        case 3:
-            out.resize(at);  // truncation
-            break;
-        case 4:
-            out.insert(out.begin() + long(at), size_t(1 + random() % 8), uint8_t(random()));
-            break;
-        default:
-            if (out.size() > 1)
-                out.erase(out.begin() + long(at), out.begin() + long(std::min(out.size(), at + 1 + random() % 16)));
-            break;
-        }
-    }
-    return out;
-}
-
 void fuzz(const char* fileName, Reader reader, const std::vector<Bytes>& seeds, bool keepTgaType = false)
 {
     ScratchDir scratch;
-    const int n = iterations();
+    const int n = fuzzIterations(1500);
     std::mt19937 random(12345);
     for (int i = 0; i < n; ++i) {
         const Bytes& seed = seeds[size_t(i) % seeds.size()];
-        Bytes file = mutate(seed, random);
+        Bytes file = mutateBytes(seed, random);
         if (keepTgaType && file.size() > 2)
             file[2] = seed[2];  // other image types end the process by design
         writeBinaryFile(fileName, file);
@@ -156,8 +113,8 @@ TEST(ImageFuzz, JPEGMarkers)
                   0xFF, 0xFE, 0, 5, 'a', 'b', 'c', 0xFF, 0xDB, 0, 4, 0, 0, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9};
     ScratchDir scratch;
     std::mt19937 random(7);
-    for (int i = 0; i < iterations(); ++i) {
-        writeBinaryFile("f.jpg", mutate(jpeg, random));
+    for (int i = 0; i < fuzzIterations(1500); ++i) {
+        writeBinaryFile("f.jpg", mutateBytes(jpeg, random));
         KesTexture texture;
         int result = texture.loadJPG("f.jpg");
         ASSERT_TRUE(result == 0 || result == 1);
