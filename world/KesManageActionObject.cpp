@@ -1,6 +1,7 @@
 #include "KesManageActionObject.h"
 
 #include "KesActionObject.h"
+#include "KesBufferBinding.h"
 #include "KesInstance.h"
 #include "KesObject.h"
 #include "KesPlacedObject.h"
@@ -159,6 +160,8 @@ void KesManageActionObject::buildVertexBuffer()
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
     glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(packed.size() * sizeof(float)), packed.data(),
                     GL_STATIC_DRAW_ARB);
+    // The model drawing must bind its own buffers again.
+    invalidateBufferBinding();
 }
 
 // The shadows multiply the ground by their texture: white leaves it as it
@@ -200,6 +203,8 @@ void KesManageActionObject::draw()
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
+    // The shadow buffer stays bound: the model drawing must bind its own again.
+    invalidateBufferBinding();
 }
 
 void KesManageActionObject::advanceSpin()

@@ -4,6 +4,7 @@
 // shadows on the snow, saved as a picture.
 
 #include "KesActionObject.h"
+#include "KesBufferBinding.h"
 #include "KesManageActionObject.h"
 #include "KesObject.h"
 #include "KesPlacedObject.h"
@@ -126,8 +127,10 @@ TEST_F(BeerShadowDrawing, CollectedBeersLeaveNoShadow)
         glRotatef(90, 1, 0, 0);  // y up becomes toward the viewer
         glEnable(GL_TEXTURE_2D);
         grey->bind();
+        gBoundModelId = 7;
         beers.draw();
         glFinish();
+        EXPECT_EQ(gBoundModelId, 0) << "the model drawing binds its buffers again";
         EXPECT_NEAR(redAt(kWidth * 1 / 4, kHeight / 2), collected == 0 ? 255 : 128, 3);
         EXPECT_NEAR(redAt(kWidth * 3 / 4, kHeight / 2), collected == 1 ? 255 : 128, 3);
         EXPECT_EQ(redAt(kWidth / 2, kHeight / 2), 255);
