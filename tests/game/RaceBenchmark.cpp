@@ -39,6 +39,20 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+long residentMegabytes()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes / 1024;
+}
+
 KesInstance* player(KesGame& game) { return game.models[0]->instances[0]; }
 
 // A race under way: started again whenever the last one has ended.
@@ -173,6 +187,7 @@ int main(int argc, char** argv)
         sum += pass.total;
     }
     std::printf("  %-18s %7.3f\n", "all", 1000.0 * sum / timed);
+    std::printf("resident memory in the race: %ld MB\n", residentMegabytes());
     std::fflush(stdout);
     directory.reset();
     std::_Exit(0);  // as the game does: the process ends without tearing the window down
