@@ -7,6 +7,7 @@
 #include "KesGame.h"
 #include "KesInstance.h"
 #include "KesObject.h"
+#include "KesPlacedObject.h"
 #include "KesRaceRules.h"
 #include "KesWorld.h"
 #include "Platform.h"
@@ -429,6 +430,22 @@ TEST_F(SingleRaceTest, ABeerDuringTheCountdownAddsFiveSecondsToTheNextStep)
     EXPECT_TRUE(game->sounds[Pickup].isPlaying());
     EXPECT_EQ(beer->active, 0);
     EXPECT_EQ(game->racePhase, 0);  // the first step now waits 5 s longer
+}
+
+TEST_F(SingleRaceTest, RidingIntoATreeCostsEnergy)
+{
+    startAndCountDown();
+    ASSERT_FALSE(game->models[4]->placedObjects.empty());
+    const KesPlacedObject* tree = game->models[4]->placedObjects.front();
+    const float x = tree->position[0];
+    const float z = tree->position[2] - 25.0f;
+    player()->transform.setTranslation(x, game->world->getHeight(x, z) + 5.0f, z);
+    player()->direction.set(0.0f, 0.0f, 1.0f);
+    player()->speed = 10.0f;
+    for (int i = 0; i < 10; ++i)
+        step();
+    EXPECT_LT(game->huds[0].gauge, 100.0f);
+    EXPECT_TRUE(player()->racing);
 }
 
 TEST_F(SingleRaceTest, TheSceneryProbeIsMadeOnceAndMoved)
