@@ -50,13 +50,15 @@ KesWorld::~KesWorld()
     release();
     releaseTerrain();
     for (GLuint* buffer : {&stripVertexBuffer, &snowTexCoordBuffer, &grassTexCoordBuffer, &lightMapTexCoordBuffer,
-                           &shadowStripVertexBuffer, &shadowStripTexCoordBuffer}) {
+                           &shadowStripVertexBuffer, &shadowStripTexCoordBuffer, &shadowTexCoordBuffer}) {
         if (*buffer != 0)
             glDeleteBuffersARB(1, buffer);
         *buffer = 0;
     }
     if (whiteTexture != 0)
         glDeleteTextures(1, &whiteTexture);
+    if (shadowTexture != 0)
+        glDeleteTextures(1, &shadowTexture);
 }
 
 void KesWorld::init()

@@ -10,6 +10,7 @@
 // column x gives vertex 2*W*z + 2x for (x, z) and the next one for (x, z+1).
 
 #include "KesGroundType.h"
+#include "KesMatrix.h"
 #include "KesVector.h"
 
 #include <GL/glew.h>
@@ -141,6 +142,38 @@ public:
     // caller, with its length in vertexCount; traced to "projectionShadow.txt".
     KesShadowVertex* makeProjectionShadow(KesActionObject* object, KesVector* light, int* vertexCount);
     KesShadowVertex* makeProjectionShadow(KesPlacedObject* object, KesVector* light, int* vertexCount);
+
+    // ---- Baked scenery shadows (KesWorldTerrainShadow.cpp) -------------------
+    // Every placed copy of every model, flattened along the light onto the
+    // ground and seen from above, rendered in tiles into the back buffer and
+    // copied into shadowTexture (white, 0.7 grey in shadow); fills
+    // shadowTexCoordBuffer. Needs the models' buffers, light->y != 0 and a
+    // window of at least 512 x 512: otherwise a line in "err.txt" and no
+    // baked shadows (the terrain's shadow pass stays white).
+    void createTerrainShadowTexture(std::vector<KesObject*>& models, KesVector* light);
+
+    static constexpr int kShadowTileSize = 512;
+    // across x down tiles of step x step grid cells; 0 x 0 when not even one
+    // tile fits the GL maximum texture size.
+    struct ShadowTileLayout {
+        int across = 0;
+        int down = 0;
+        int step = 0;
+        int textureWidth() const { return across * kShadowTileSize; }
+        int textureHeight() const { return down * kShadowTileSize; }
+    };
+    struct ShadowTile {
+        int column, row;     // grid point at the tile's lower left corner
+        int texelX, texelY;  // where the tile lands in the texture
+    };
+    static ShadowTileLayout shadowTileLayout(int gridColumns, int gridRows, int cellsPerTile, int maxTextureSize);
+    // The tiles in drawing order (rows, then columns); all inside the texture.
+    static std::vector<ShadowTile> shadowTiles(const ShadowTileLayout& layout, int gridColumns, int gridRows);
+    // (x, y, z) -> (x - y*Lx/Ly, z - y*Lz/Ly, -999): slid along the light down
+    // to height 0, world z as the picture's y, at one eye depth.
+    static KesMatrix shadowFlatteningMatrix(const KesVector& light);
+    // 2 floats per strip vertex, where its grid point lies in the texture.
+    static std::vector<float> shadowTexCoords(const ShadowTileLayout& layout, int gridColumns, int gridRows);
 
     // ---- Fields -------------------------------------------------------------
     KesVector lightDirection;
