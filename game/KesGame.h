@@ -94,6 +94,9 @@ public:
     // Loading sequence: one step per frame, 22 steps, then the menu.
     static constexpr int kLoadingSteps = 22;
     void loadStep();
+    // Bakes the shadows of the course's scenery along that light into the
+    // terrain (loading step 19).
+    void bakeWorldShadows(KesVector* light);
 
     // The screens that are not a race: they queue their labels on the font
     // and keep the menu music going.
@@ -109,6 +112,8 @@ public:
     // One update of a one-player race (countdown, race, after the race).
     void updateRace();
     void startSingleRace();
+    void startGhostRace();
+    void startSplitRace();
 
     bool ghostMode = false;
     int loadScreenTexture = -1;
@@ -188,6 +193,9 @@ private:
     void collectBeers();
     void honk(int player);
     void resetPlayer(int player);
+    void beginOnePlayerRace();
+    void startCountdownAndMusic();
+    void resetNearFlags();
 
     // The steps of a player's motion, shared by the one- and two-player races.
     KesInstance* mount(int player) const;

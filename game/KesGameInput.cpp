@@ -193,16 +193,62 @@ void KesGame::startSingleRace()
     huds[0].reset();
     ghostMode = false;
     racePhase = 0;
+    beginOnePlayerRace();
+}
+
+// Not on the menu yet: the ghost itself (loading the ghost run, emptying the
+// recording) and the ghost race's rules come with the ghost race.
+void KesGame::startGhostRace()
+{
+    state = Race;
+    ghostMode = true;
+    racePhase = 0;
+    beginOnePlayerRace();
+}
+
+// Not on the menu yet: the split race's rules come with the two-player race.
+void KesGame::startSplitRace()
+{
+    state = SplitRace;
+    gHonkAllowed[0] = gHonkAllowed[1] = true;
+    honkLockout = 30.0f;
+    racePhase = 0;
+    startCountdownAndMusic();
+    world->placeAtStart(mount(0));
+    mount(0)->transform.translate(15.0f, 0.0f, 0.0f);
+    resetPlayer(0);
+    world->placeAtStart(mount(1));
+    mount(1)->transform.translate(-15.0f, 0.0f, 0.0f);
+    resetPlayer(1);
+    resetNearFlags();
+    cameras[0]->follow(world);
+    cameras[1]->follow(world);
+}
+
+void KesGame::beginOnePlayerRace()
+{
+    startCountdownAndMusic();
+    world->placeAtStart(mount(0));
+    resetPlayer(0);
+    resetNearFlags();
+    // The first race frame draws before its update moves the camera.
+    cameras[0]->follow(world);
+}
+
+void KesGame::startCountdownAndMusic()
+{
     sounds[Start].play();
     lastFrameTime = microTime();
     deadline[0] = lastFrameTime + 1000000;  // the first countdown step
     raceMusic.setVolume(0.5f);
     glutSetCursor(GLUT_CURSOR_NONE);
     raceMusic.start();
-    world->placeAtStart(mount(0));
-    resetPlayer(0);
+}
+
+// Every scenery copy counts as near again until the race says otherwise.
+void KesGame::resetNearFlags()
+{
     for (KesObject* model : models)
         for (KesPlacedObject* copy : model->placedObjects)
             copy->resetNear();
-    cameras[0]->follow(world);
 }

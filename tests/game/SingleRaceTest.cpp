@@ -263,6 +263,29 @@ TEST_F(SingleRaceTest, StartPlacesTheRiderAndTheCountdownShowsOneTwoThreeGo)
     EXPECT_GT(position().z, start.z);  // under way
 }
 
+TEST_F(SingleRaceTest, TheOtherStartsPlaceTheirRiders)
+{
+    game->startSplitRace();
+    EXPECT_EQ(game->state, SplitRace);
+    EXPECT_FLOAT_EQ(game->honkLockout, 30.0f);
+    EXPECT_TRUE(gHonkAllowed[0] && gHonkAllowed[1]);
+    const KesVector first = position();
+    const KesVector second = game->models[0]->instances[1]->transform.getTranslation();
+    EXPECT_FLOAT_EQ(first.x - second.x, 30.0f);
+    EXPECT_FLOAT_EQ(first.x, game->world->startPosition[0] + 15.0f);
+    EXPECT_EQ(game->models[0]->instances[1]->drawTransform->getTranslation().x, second.x);
+    EXPECT_FLOAT_EQ(game->models[0]->instances[1]->speed, 10.0f);
+    EXPECT_EQ(game->deadline[0] - game->lastFrameTime, 1000000);
+
+    game->state = Menu;
+    game->huds[0].setLost();
+    game->startGhostRace();
+    EXPECT_EQ(game->state, Race);
+    EXPECT_TRUE(game->ghostMode);
+    EXPECT_EQ(game->huds[0].state, HudState::Lost);  // the ghost start keeps the HUD
+    EXPECT_EQ(position().x, game->world->startPosition[0]);
+}
+
 TEST_F(SingleRaceTest, TheCourseCanBeWonAndTheBeersAreWorthTheirTime)
 {
     RideResult results[2] = {};
