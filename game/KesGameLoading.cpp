@@ -134,6 +134,10 @@ void KesGame::runLoadingStep(int step)
         beers.buildVertexBuffer();
         printProgress("projection ....\n");
         break;
+    case 19:
+        bakeWorldShadows(&lightDirection);
+        printProgress("scene loaded ....\n");
+        break;
     case 20:
         setTextureList(&textures);
         eyeAnimation.reset(loadTextureAnimation("data/textures/auge.txt"));
@@ -146,6 +150,12 @@ void KesGame::runLoadingStep(int step)
         // textures and the HUD arrive with the race.
         break;
     }
+}
+
+void KesGame::bakeWorldShadows(KesVector* light)
+{
+    if (world != nullptr)
+        world->createTerrainShadowTexture(models, light);
 }
 
 void KesGame::loadSoundsAndMusic()

@@ -97,7 +97,7 @@ TEST(GameLoading, StepsLoadInOrderBehindAProgressScreenThenShowTheMenu)
     EXPECT_EQ(progress,
               "object_1 ....\nobject_3 ....\nobject_0 ....\nobject_6 ....\nobject_4 ....\n"
               "object_2 ....\nobject_7 ....\nobject_8 ....\nobject_9 ....\nobject_5 ....\n"
-              "world ....\nbeers ....\ncreateShadowTexture ....\nprojection ....\n");
+              "world ....\nbeers ....\ncreateShadowTexture ....\nprojection ....\nscene loaded ....\n");
     ASSERT_EQ(game.models.size(), 10u);
     for (size_t i = 0; i < game.models.size(); ++i)
         EXPECT_FALSE(game.models[i]->meshes.empty()) << "model " << i;
@@ -111,6 +111,9 @@ TEST(GameLoading, StepsLoadInOrderBehindAProgressScreenThenShowTheMenu)
     ASSERT_EQ(game.world->terrainTextures.size(), 4u);
     for (int index : game.world->terrainTextures)
         EXPECT_NE(game.textures[index]->glName, 0u);
+    // The scenery's shadows baked into the terrain.
+    EXPECT_NE(game.world->shadowTexture, 0u);
+    EXPECT_NE(game.world->shadowTexCoordBuffer, 0u);
     ASSERT_TRUE(game.sky != nullptr);
     EXPECT_EQ(game.sky->faces.size(), 6u);
     EXPECT_NE(game.sky->displayList, 0u);
