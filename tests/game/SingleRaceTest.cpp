@@ -542,6 +542,15 @@ TEST_F(SingleRaceTest, RaceFramesDrawTheCourseWithoutGlErrors)
             saveFramebufferPng(testOutputDir() + "/race-countdown.png", 800, 600);
     }
     saveFramebufferPng(testOutputDir() + "/race-under-way.png", 800, 600);
+    // A beer ahead: spinning over its shadow-less spot on the snow.
+    const KesVector beer = game->beers.objects.front()->transform.getTranslation();
+    const float behind = beer.z - 150.0f;
+    player()->transform.setTranslation(beer.x, game->world->getHeight(beer.x, behind) + 5.0f, behind);
+    player()->direction.set(0.0f, 0.0f, 1.0f);
+    player()->speed = 5.0f;
+    drawFrame();
+    drawFrame();
+    saveFramebufferPng(testOutputDir() + "/race-beer-ahead.png", 800, 600);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_TRUE(player()->racing);
     GLboolean depthWrites = GL_FALSE;
