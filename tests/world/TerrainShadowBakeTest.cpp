@@ -415,6 +415,12 @@ TEST(TerrainShadowBake, GeneratedCourseGetsTheShadowsOfItsScenery)
     const TexelCounts counts = countTexels(picture);
     EXPECT_GT(counts.grey, 1000u);
     EXPECT_GT(counts.white, counts.grey);
+    // The texture itself, top row first (far end of the course at the top).
+    std::vector<uint8_t> topDown(picture.rgb.size());
+    const size_t rowBytes = size_t(picture.width) * 3;
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(&picture.rgb[size_t(picture.height - 1 - y) * rowBytes], rowBytes, &topDown[size_t(y) * rowBytes]);
+    writePng(testOutputDir() + "/terrain-shadow-texture.png", picture.width, picture.height, topDown);
 
     // Every placed copy shades the ground at its own foot, found through the
     // texture coordinates the terrain is drawn with.

@@ -1,12 +1,14 @@
 // kes_world_viewer <game dir> <output dir>
 // Renders the generated course the way a race frame draws it -- sky box,
 // every model copy through the batches (the scenery the course places, and
-// the figure at the start), terrain, snow -- from a few fixed cameras, and
-// writes one PNG per camera.
+// the figure at the start), terrain with the scenery's shadows baked in as
+// the loading does, snow -- from a few fixed cameras, and writes one PNG per
+// camera.
 
 #include "KesInstance.h"
 #include "KesObject.h"
 #include "KesParticleSystem.h"
+#include "KesPlacedObject.h"
 #include "KesSkyBox.h"
 #include "KesTexture.h"
 #include "KesWorld.h"
@@ -46,10 +48,13 @@ std::string absolute(const std::string& path)
     return std::filesystem::absolute(path).string();
 }
 
-// The fixed state the window start-up sets for every race frame.
+// The fixed state the window start-up sets for every race frame, with the
+// depth function the race's shadow pass leaves (the terrain's multiplied
+// shadow pass draws at equal depth).
 void setRaceState()
 {
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
@@ -125,6 +130,22 @@ KesInstance* placeFigureAtStart(ModelGallery& gallery, KesWorld& world, const Ke
     player->direction = heading;
     player->drawTransform->alignTo(heading);
     return player;
+}
+
+// The placed tree nearest to a point (the point itself when there is none).
+KesVector nearestTree(ModelGallery& gallery, const KesVector& point)
+{
+    KesVector best = point;
+    float bestDistance = -1.0f;
+    for (const KesPlacedObject* copy : gallery.model(ModelGallery::Tree)->placedObjects) {
+        const KesVector at = copy->transform.getTranslation();
+        const float distance = (at.x - point.x) * (at.x - point.x) + (at.z - point.z) * (at.z - point.z);
+        if (bestDistance < 0.0f || distance < bestDistance) {
+            best = KesVector(at.x, copy->baseHeight, at.z);
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 // A short run of spray behind the figure, as the race throws it at speed.
@@ -212,6 +233,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the course %s did not load; see err.txt\n", kCoursePath);
         return 1;
     }
+    // The scenery's shadows on the terrain, baked along the race light.
+    KesVector light(kLightPosition[0], kLightPosition[1], kLightPosition[2]);
+    world.createTerrainShadowTexture(gallery.modelList(), &light);
     KesSkyBox sky("data/textures/sky3/", gallery.textureList());
     KesParticleSystem snow("data/textures/snowflake.bmp", gallery.textureList());
 
@@ -222,6 +246,7 @@ int main(int argc, char** argv)
     const float width = (world.columns - 1) * world.cellSizeX;
     const KesVector midCourse = valleyFloor(world, length * 0.4f);
     const KesVector further = valleyFloor(world, length * 0.4f + 500.0f);
+    const KesVector tree = nearestTree(gallery, midCourse);
 
     const Camera cameras[] = {
         // Behind and above the figure at the start, looking down the course.
@@ -233,6 +258,9 @@ int main(int argc, char** argv)
          KesVector(width * 0.5f, 0.0f, length * 0.5f), 8000.0f},
         // Beside the figure at the start, with the snow it throws.
         {"world_snow", start + KesVector(-110.0f, 35.0f, 60.0f), start + KesVector(0.0f, 0.0f, 20.0f), 2000.0f},
+        // Looking back up the course at a tree and the shadow the light
+        // throws downhill from it.
+        {"world_shadows", tree + KesVector(-160.0f, 170.0f, 420.0f), tree + KesVector(0.0f, 0.0f, 60.0f), 2000.0f},
     };
     for (const Camera& camera : cameras) {
         const bool withSnow = std::strcmp(camera.name, "world_snow") == 0 && player != nullptr;
