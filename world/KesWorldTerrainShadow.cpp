@@ -79,7 +79,8 @@ void endBake()
 // picture of its own size in memory.
 GLuint createWhiteTexture(int width, int height)
 {
-    while (glGetError() != GL_NO_ERROR) {
+    // Only this texture's errors count (GL keeps at most a few flags).
+    for (int pending = 0; pending < 8 && glGetError() != GL_NO_ERROR; ++pending) {
     }
     GLuint texture = 0;
     glGenTextures(1, &texture);
