@@ -4,6 +4,7 @@
 
 #include "KesFont.h"
 #include "KesFpsCounter.h"
+#include "KesGhostTrack.h"
 #include "KesHighscore.h"
 #include "KesManageActionObject.h"
 #include "KesHud.h"
@@ -141,6 +142,9 @@ public:
     KesWorld* world = nullptr;  // the course, made while loading
     KesVector lightDirection;
     KesManageActionObject beers;
+    // Ghost races: the recorder writes this run, the ghost plays the last won one.
+    KesGhostTrack recorder;
+    KesGhostTrack ghost;
     // The beers' shadows are cast along this one; the beers normalize it.
     KesVector beerShadowLight{0.0f, 1.0f, 1.0f};
     int state = Loading;
