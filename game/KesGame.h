@@ -31,6 +31,9 @@ class KesMaterial;
 class KesWorld;
 class KesMaterialBatch;
 class KesTextureBatch;
+namespace KesRaceRules {
+enum class SplitEvent;
+}
 
 enum GameState {
     Menu = 0,
@@ -112,6 +115,8 @@ public:
     void drawBatchesForView(int view);
     // One update of a one-player race (countdown, race, after the race).
     void updateRace();
+    // One update of the two-player race.
+    void updateSplitRace();
     void startSingleRace();
     void startGhostRace();
     void startSplitRace();
@@ -191,6 +196,14 @@ private:
     void countdownUpdate(int64_t now);
     void raceUpdate(int64_t now, float dt);
     void afterRaceUpdate(float dt);
+    // A ghost race records the frame, runs the ghost and decides who came first.
+    void ghostRaceStep(float dt, bool finished);
+    // The two-player race.
+    void splitCountdownUpdate(int64_t now);
+    void splitRaceUpdate(int64_t now, float dt);
+    void splitAfterRaceUpdate(float dt);
+    void collectSplitBeers();
+    void endSplitRace(KesRaceRules::SplitEvent event);
     void silenceRace();
     void resetRaceScreens();
     void drawShadowPass();

@@ -137,6 +137,7 @@ void KesGame::keyUp(int code)
 // Escape: release what loading has made so far (nothing before step 1).
 void KesGame::quit()
 {
+    recorder.close();
     for (int slot = Pickup; slot <= Praise; ++slot)
         sounds[slot].release();
     raceMusic.setVolume(0.0f);
@@ -149,10 +150,12 @@ void KesGame::mouseButton(int button, int buttonState)
     const int x = mouseX;
     const int y = 600 - mouseY;
     if (state == Menu && leftRelease) {
-        // Ghost Game (400 < y < 450) and Split Game (300 < y < 350) start
-        // with the ghost and split races.
         if (x > 200 && x < 600 && y > 500 && y < 550)
             startSingleRace();
+        else if (x > 200 && x < 600 && y > 400 && y < 450)
+            startGhostRace();
+        else if (x > 200 && x < 600 && y > 300 && y < 350)
+            startSplitRace();
         else if (x > 200 && x < 600 && y > 200 && y < 250)
             state = Highscores;
         else if (x > 320 && x < 480 && y > 100 && y < 150)
@@ -196,17 +199,18 @@ void KesGame::startSingleRace()
     beginOnePlayerRace();
 }
 
-// Not on the menu yet: the ghost itself (loading the ghost run, emptying the
-// recording) and the ghost race's rules come with the ghost race.
+// The ghost file is read anew each time, so a run won in the last ghost race
+// is the one raced against now. The HUD keeps what the menu left.
 void KesGame::startGhostRace()
 {
     state = Race;
     ghostMode = true;
+    ghost.load("data/maps/twin_paths1.rgb");
+    recorder.clear();
     racePhase = 0;
     beginOnePlayerRace();
 }
 
-// Not on the menu yet: the split race's rules come with the two-player race.
 void KesGame::startSplitRace()
 {
     state = SplitRace;

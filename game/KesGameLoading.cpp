@@ -118,6 +118,11 @@ void KesGame::runLoadingStep(int step)
         makePlayers();
         break;
     case 16:
+        // The course's recording file holds one line from here on; the first
+        // ghost race empties it again.
+        recorder.setFile("data/maps/twin_paths.rgb");
+        recorder.appendFrame(0.0f, *mount(0)->drawTransform);
+        ghost.load("data/maps/twin_paths1.rgb");
         aimCameras();
         snow = std::make_unique<KesParticleSystem>("data/textures/snowflake.bmp", &textures);
         printProgress("beers ....\n");

@@ -106,7 +106,7 @@ void KesGame::splitRaceFrame()
     glMatrixMode(GL_MODELVIEW);
     glViewport(0, 0, width, height);
     racePassUpkeep();
-    // The split race's rules come with the two-player race.
+    updateSplitRace();
     if (gTerrainWireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
@@ -235,7 +235,8 @@ void KesGame::raceUpdate(int64_t now, float dt)
         racePhase = int(RacePhase::Lost);
     }
     leanFigure(0, lean);
-    // The ghost race's recording and its ghost come with the ghost race.
+    if (ghostMode)
+        ghostRaceStep(dt, moved.finish);
 
     switch (RacePhase(racePhase)) {
     case RacePhase::Running:
