@@ -71,6 +71,9 @@ extern bool gWireframe;
 extern bool gFilterNearestNext;
 extern bool gMipmapsOffNext;
 extern int gTerrainWireframe;
+// The beer's grey silhouette on white (made while loading), which the beers'
+// projected shadows are drawn with.
+extern GLuint gBeerShadowTexture;
 // Honks of the two players (the split race gives them back and lets them act).
 extern bool gHonkAllowed[2];
 extern bool gHonkPending[2];
@@ -113,6 +116,10 @@ public:
     void splitRaceFrame();
     void drawBatches();
     void drawBatchesForView(int view);
+    // The stencil shadow pass of the players' figures (player 2's too in a
+    // split race) under the current view.
+    void drawShadowVolumes();
+    GLuint beerShadowTexture();
     // One update of a one-player race (countdown, race, after the race).
     void updateRace();
     // One update of the two-player race.
@@ -206,7 +213,6 @@ private:
     void endSplitRace(KesRaceRules::SplitEvent event);
     void silenceRace();
     void resetRaceScreens();
-    void drawShadowPass();
     void collectBeers();
     void honk(int player);
     void resetPlayer(int player);

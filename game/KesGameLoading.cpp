@@ -60,6 +60,8 @@ const SoundFile kSoundFiles[12] = {
 
 }  // namespace
 
+GLuint gBeerShadowTexture = 0;
+
 void KesGame::loadStep()
 {
     if (loadingStep >= kLoadingSteps)
@@ -102,6 +104,14 @@ void KesGame::runLoadingStep(int step)
         loadModelNumber(9);
         break;
     case 10: printProgress("object_5 ....\n"); loadModelNumber(5); break;
+    case 11:
+        // Edge lists of the models that cast shadow volumes: the mount and
+        // its two riders.
+        printProgress("calcBrothers ....\n");
+        models[0]->calcBrothers();
+        models[5]->calcBrothers();
+        models[6]->calcBrothers();
+        break;
     case 12:
         font = std::make_unique<KesFont>("data/textures/Font.tga", "data/textures/Font_mask.bmp");
         break;
@@ -136,6 +146,7 @@ void KesGame::runLoadingStep(int step)
         break;
     case 18:
         printProgress("createShadowTexture ....\n");
+        gBeerShadowTexture = beerShadowTexture();
         beers.buildVertexBuffer();
         printProgress("projection ....\n");
         break;
@@ -151,10 +162,13 @@ void KesGame::runLoadingStep(int step)
         loadHudTextures(&textures, font.get());
         break;
     default:
-        // Edge lists, the course, sky, cameras, players, beers, shadow
-        // textures and the HUD arrive with the race.
         break;
     }
+}
+
+GLuint KesGame::beerShadowTexture()
+{
+    return models[2]->createShadowTexture();
 }
 
 void KesGame::bakeWorldShadows(KesVector* light)

@@ -9,6 +9,7 @@
 #include "KesObject.h"
 #include "KesParticleSystem.h"
 #include "KesRaceRules.h"
+#include "KesShadowPass.h"
 #include "KesSkyBox.h"
 #include "KesTextureBatch.h"
 #include "KesWorld.h"
@@ -55,7 +56,12 @@ void KesGame::raceFrame()
     if (gTerrainWireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     world->render();
-    drawShadowPass();
+    glBindTexture(GL_TEXTURE_2D, gBeerShadowTexture);
+    beers.draw();
+    // Over the scene, under the riders' shadows.
+    if (ghostMode)
+        models[9]->drawHighlight(&ghost);
+    drawShadowVolumes();
     KesVector view = camera.direction();
     KesVector up = camera.up();
     snow->draw(&view, &up, &mount(0)->direction);
@@ -94,7 +100,9 @@ void KesGame::splitRaceFrame()
         glEnable(GL_LIGHTING);
         drawBatchesForView(view);
         world->render();
-        drawShadowPass();
+        glBindTexture(GL_TEXTURE_2D, gBeerShadowTexture);
+        beers.draw();
+        drawShadowVolumes();
         KesVector direction = camera.direction();
         KesVector up = camera.up();
         snow->draw(&direction, &up, &mount(view)->direction);
@@ -111,14 +119,17 @@ void KesGame::splitRaceFrame()
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
-// The beers' projected shadows and the players' stencil shadow volumes come
-// with the shadow pass. Until then this leaves the one state change of that
-// pass that outlives it and that the snow after it needs: the two-sided form
-// switches face culling off (the rest is restored by its attribute pop).
-void KesGame::drawShadowPass()
+// The mount and its two riders of player 1, and of player 2 in a split race
+// (each half shows both players' shadows). The one-pass form leaves face
+// culling off; lighting and texturing come back as they were.
+void KesGame::drawShadowVolumes()
 {
-    if (gStencilTwoSideSupported)
-        glDisable(GL_CULL_FACE);
+    std::vector<KesShadowCaster> casters;
+    const unsigned int players = state == SplitRace ? 2 : 1;
+    for (unsigned int player = 0; player < players; ++player)
+        for (size_t model : {0, 5, 6})
+            casters.push_back({models[model], player});
+    drawStencilShadowPass(casters, lightDirection, gShowShadowVolumes);
 }
 
 void KesGame::drawBatches()

@@ -1,4 +1,5 @@
 #include "KesGame.h"
+#include "KesMesh.h"
 #include "KesObject.h"
 #include "KesWorld.h"
 #include "TestSupport.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -32,6 +34,21 @@ Rgb pixelAt(int x, int y)
     glReadBuffer(GL_BACK);
     glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     return {rgb[0], rgb[1], rgb[2]};
+}
+
+std::vector<Rgb> texturePixels(GLuint texture)
+{
+    GLint width = 0, height = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<unsigned char> bytes(size_t(width) * size_t(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, bytes.data());
+    std::vector<Rgb> pixels;
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+        pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
+    return pixels;
 }
 
 }  // namespace
@@ -96,11 +113,26 @@ TEST(GameLoading, StepsLoadInOrderBehindAProgressScreenThenShowTheMenu)
     EXPECT_EQ(game.state, Menu);
     EXPECT_EQ(progress,
               "object_1 ....\nobject_3 ....\nobject_0 ....\nobject_6 ....\nobject_4 ....\n"
-              "object_2 ....\nobject_7 ....\nobject_8 ....\nobject_9 ....\nobject_5 ....\n"
+              "object_2 ....\nobject_7 ....\nobject_8 ....\nobject_9 ....\nobject_5 ....\ncalcBrothers ....\n"
               "world ....\nbeers ....\ncreateShadowTexture ....\nprojection ....\nscene loaded ....\n");
     ASSERT_EQ(game.models.size(), 10u);
     for (size_t i = 0; i < game.models.size(); ++i)
         EXPECT_FALSE(game.models[i]->meshes.empty()) << "model " << i;
+    // Edge lists only for the models that cast shadow volumes.
+    for (size_t i = 0; i < game.models.size(); ++i) {
+        const bool castsVolumes = i == 0 || i == 5 || i == 6;
+        for (const KesMesh* mesh : game.models[i]->meshes)
+            EXPECT_EQ(mesh->hasEdgeList() && !mesh->edgeArray.empty(), castsVolumes && mesh->faceCount > 0)
+                << "model " << i;
+    }
+    // The beer's shadow: a grey silhouette in the middle of white.
+    ASSERT_NE(gBeerShadowTexture, 0u);
+    EXPECT_TRUE(glIsTexture(gBeerShadowTexture));
+    const std::vector<Rgb> beerShadow = texturePixels(gBeerShadowTexture);
+    ASSERT_EQ(beerShadow.size(), 512u * 512u);
+    EXPECT_EQ(beerShadow.front().r, 255);
+    EXPECT_EQ(beerShadow.back().r, 255);
+    EXPECT_NEAR(beerShadow[256 * 512 + 256].r, 178, 1);
     EXPECT_TRUE(game.font != nullptr);
     // The course: the generated grid, its buffers and the four terrain textures.
     ASSERT_TRUE(game.world != nullptr);
