@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -556,4 +558,158 @@ TEST_F(SingleRaceTest, RaceFramesDrawTheCourseWithoutGlErrors)
     GLboolean depthWrites = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     EXPECT_TRUE(depthWrites);
+}
+
+namespace {
+
+// The back buffer's colours and stencil values after a frame.
+struct FramePixels {
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+    std::vector<unsigned char> rgb;
+    std::vector<unsigned char> stencil;
+
+    FramePixels()
+        : rgb(size_t(kWidth) * kHeight * 3), stencil(size_t(kWidth) * kHeight)
+    {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        glReadPixels(0, 0, kWidth, kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    }
+    int brightness(int x, int y) const
+    {
+        const unsigned char* p = &rgb[(size_t(y) * kWidth + size_t(x)) * 3];
+        return p[0] + p[1] + p[2];
+    }
+    bool marked(int x, int y) const { return stencil[size_t(y) * kWidth + size_t(x)] != 0; }
+};
+
+int median(std::vector<int> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Where the shadow pass left a stencil count, and how bright those pixels
+// are against the unshadowed ones around them.
+struct ShadowArea {
+    int pixels = 0;
+    int left = FramePixels::kWidth, right = -1, bottom = FramePixels::kHeight, top = -1;
+    int shadowed = 0;  // median brightness (r + g + b) of the marked pixels
+    int around = 0;    // the same for the unmarked pixels within 40 of them
+
+    explicit ShadowArea(const FramePixels& frame)
+    {
+        for (int y = 0; y < FramePixels::kHeight; ++y)
+            for (int x = 0; x < FramePixels::kWidth; ++x)
+                if (frame.marked(x, y)) {
+                    ++pixels;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    bottom = std::min(bottom, y);
+                    top = std::max(top, y);
+                }
+        std::vector<int> in, out;
+        for (int y = std::max(0, bottom - 40); y <= std::min(FramePixels::kHeight - 1, top + 40); ++y)
+            for (int x = std::max(0, left - 40); x <= std::min(FramePixels::kWidth - 1, right + 40); ++x)
+                (frame.marked(x, y) ? in : out).push_back(frame.brightness(x, y));
+        shadowed = median(in);
+        around = median(out);
+    }
+};
+
+}  // namespace
+
+TEST_F(SingleRaceTest, TheRidersShadowDarkensTheSnowInBothStencilForms)
+{
+    game->mouseX = 400;
+    game->mouseY = 150;  // the camera looks down on the rider
+    startAndCountDown();
+    for (int i = 0; i < 10; ++i)
+        step();
+    // Frames of one moment (the clock stands still; the first frame after an
+    // update still moves the view a little): as the player sees it, and
+    // with the h view of the volumes.
+    auto drawFrame = [](bool showVolumes) {
+        gShowShadowVolumes = showVolumes;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        game->font->clear();
+        game->raceFrame();
+        game->font->render();
+        gShowShadowVolumes = false;
+    };
+    const bool twoSided = GLEW_EXT_stencil_two_side && GLEW_EXT_stencil_wrap;
+    ASSERT_TRUE(twoSided) << "the virtual display has no two-sided stencil";
+    for (const bool oneForm : {true, false}) {
+        SCOPED_TRACE(oneForm ? "one pass, two-sided stencil" : "two passes");
+        gStencilTwoSideSupported = oneForm;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        drawFrame(false);
+        drawFrame(false);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        const FramePixels frame;
+        if (oneForm)
+            saveFramebufferPng(testOutputDir() + "/race-rider-shadow.png", 800, 600);
+        const ShadowArea shadow(frame);
+        // The figure in the middle of the view casts a shadow of a few
+        // thousand pixels beside it, on the snow, at 0.7 of its brightness.
+        EXPECT_GT(shadow.pixels, 500);
+        EXPECT_LT(shadow.pixels, 20000);
+        EXPECT_LT(std::abs((shadow.left + shadow.right) / 2 - 400), 120);
+        EXPECT_LT(std::abs((shadow.bottom + shadow.top) / 2 - 300), 120);
+        EXPECT_GT(shadow.around, 500);  // snow
+        EXPECT_NEAR(float(shadow.shadowed) / float(shadow.around), 0.7f, 0.08f);
+        // The state the frame leaves: depth on with writes and less-or-equal,
+        // no blending or stencil test, culling off after the one-pass form.
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        GLint depthFunc = 0;
+        glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+        EXPECT_EQ(depthFunc, GL_LEQUAL);
+        GLboolean depthWrites = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        EXPECT_TRUE(depthWrites);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GLboolean(!oneForm));
+        // The clock's digits drawn after the pass are glyphs, not blocks.
+        int blue = 0;
+        for (int y = 510; y < 590; ++y)
+            for (int x = 310; x < 615; ++x) {
+                const unsigned char* p = &frame.rgb[(size_t(y) * FramePixels::kWidth + size_t(x)) * 3];
+                blue += p[2] > 200 && p[0] < 100;
+            }
+        // (With texturing left off they are solid blue blocks: 87 %.)
+        EXPECT_GT(blue, 80 * 305 / 10);
+        EXPECT_LT(blue, 80 * 305 / 2);
+
+        // The h view shows the volumes' sides in the one-pass form only.
+        // (The snow moves between two frames, so only the shadow is compared.)
+        drawFrame(true);
+        const FramePixels shown;
+        int changed = 0;
+        for (int y = shadow.bottom; y <= shadow.top; ++y)
+            for (int x = shadow.left; x <= shadow.right; ++x)
+                changed += frame.marked(x, y) && std::abs(shown.brightness(x, y) - frame.brightness(x, y)) > 30;
+        if (oneForm) {
+            saveFramebufferPng(testOutputDir() + "/race-shadow-volumes-shown.png", 800, 600);
+            EXPECT_GT(changed, shadow.pixels / 2);
+        } else {
+            EXPECT_LT(changed, shadow.pixels / 20);
+        }
+        // Lighting and texturing come back as they were.
+        glEnable(GL_LIGHTING);
+        glEnable(GL_TEXTURE_2D);
+        game->drawShadowVolumes();
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        std::printf("%s: %d pixels in shadow at %d of %d brightness, %d changed by the h view\n",
+                    oneForm ? "one pass" : "two passes", shadow.pixels, shadow.shadowed, shadow.around, changed);
+    }
+    gStencilTwoSideSupported = false;
 }
