@@ -6,6 +6,9 @@
 //
 //   cmake --build <dir> --target bench_race
 //   xvfb-run -a -s "-screen 0 1024x768x24" taskset -c 0,1 <dir>/bin/bench_race [seconds]
+//
+// The passes are timed once with the shadow volumes in the form the driver
+// offers and, where that is the one-pass form, once more in two passes.
 
 #include "KesCamera.h"
 #include "KesGame.h"
@@ -107,8 +110,11 @@ void timedFrame(KesGame& game, std::vector<Pass>& passes)
     lap();
     game.world->render();
     lap();
-    if (gStencilTwoSideSupported)
-        glDisable(GL_CULL_FACE);
+    glBindTexture(GL_TEXTURE_2D, gBeerShadowTexture);
+    game.beers.draw();
+    lap();
+    game.drawShadowVolumes();
+    lap();
     KesVector view = camera.direction();
     KesVector up = camera.up();
     game.snow->draw(&view, &up, &player(game)->direction);
@@ -121,6 +127,33 @@ void timedFrame(KesGame& game, std::vector<Pass>& passes)
     lap();
     glutSwapBuffers();
     lap();
+}
+
+void timePasses(KesGame& game, double seconds)
+{
+    std::vector<Pass> passes = {{"camera"}, {"sky"},   {"models (batches)"}, {"terrain"}, {"beer shadows"},
+                                {"shadow volumes"}, {"snow"}, {"hud"}, {"rules"}, {"font"}, {"swap"}};
+    int timed = 0;
+    const Clock::time_point start = Clock::now();
+    while (secondsSince(start) < seconds) {
+        keepRacing(game);
+        timedFrame(game, passes);
+        glutMainLoopEvent();
+        ++timed;
+    }
+    const char* form = gStencilTwoSideSupported ? "one pass, two-sided stencil" : "two passes";
+    std::printf("per pass over %d frames, shadow volumes in %s, each finished with glFinish (ms per frame):\n",
+                timed, form);
+    double sum = 0.0;
+    for (const Pass& pass : passes) {
+        std::printf("  %-18s %7.3f\n", pass.name, 1000.0 * pass.total / timed);
+        sum += pass.total;
+    }
+    std::printf("  %-18s %7.3f\n", "all", 1000.0 * sum / timed);
+    for (const Pass& pass : passes)
+        if (std::string(pass.name) == "shadow volumes")
+            std::printf("shadow volumes (%s): %.1f %% of the frame (goal: at most 25 %%)\n", form,
+                        100.0 * pass.total / sum);
 }
 
 }  // namespace
@@ -170,23 +203,16 @@ int main(int argc, char** argv)
     runFrames(game, seconds, frames);
     std::printf("race: %d frames in %.1f s: %.1f frames per second\n", frames, seconds, frames / seconds);
 
-    std::vector<Pass> passes = {{"camera"}, {"sky"},     {"models (batches)"}, {"terrain"}, {"snow"},
-                                {"hud"},    {"rules"},   {"font"},             {"swap"}};
-    int timed = 0;
-    const Clock::time_point start = Clock::now();
-    while (secondsSince(start) < seconds) {
-        keepRacing(game);
-        timedFrame(game, passes);
-        glutMainLoopEvent();
-        ++timed;
+    // The passes with the shadow volumes in the form the driver offers, then
+    // once more in the two-pass form where that was the one-pass form.
+    const bool twoSided = gStencilTwoSideSupported;
+    for (const bool onePass : {true, false}) {
+        if (onePass && !twoSided)
+            continue;
+        gStencilTwoSideSupported = onePass;
+        timePasses(game, seconds);
     }
-    std::printf("per pass over %d frames, each finished with glFinish (ms per frame):\n", timed);
-    double sum = 0.0;
-    for (const Pass& pass : passes) {
-        std::printf("  %-18s %7.3f\n", pass.name, 1000.0 * pass.total / timed);
-        sum += pass.total;
-    }
-    std::printf("  %-18s %7.3f\n", "all", 1000.0 * sum / timed);
+    gStencilTwoSideSupported = twoSided;
     std::printf("resident memory in the race: %ld MB\n", residentMegabytes());
     std::fflush(stdout);
     directory.reset();
