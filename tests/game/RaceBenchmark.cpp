@@ -2,7 +2,8 @@
 // window, loaded from the default data set, races the course with "faster"
 // held. It prints the frames per second of whole frames, then the time of
 // each pass of the frame, each finished on its own (glFinish), so that the
-// figures show where the time goes.
+// figures show where the time goes; then the frame rates of a ghost race
+// (with the cost of recording its line a frame) and of a split race.
 //
 //   cmake --build <dir> --target bench_race
 //   xvfb-run -a -s "-screen 0 1024x768x24" taskset -c 0,1 <dir>/bin/bench_race [seconds]
@@ -68,12 +69,36 @@ void keepRacing(KesGame& game)
     game.keys[119] = true;
 }
 
-void runFrames(KesGame& game, double seconds, int& frames)
+// A ghost race under way (each frame records a line), started again
+// whenever the last one has ended.
+void keepGhostRacing(KesGame& game)
+{
+    if (game.state != Race || !game.ghostMode || (!player(game)->racing && player(game)->started)) {
+        game.state = Menu;
+        game.startGhostRace();
+    }
+    game.keys[119] = true;
+}
+
+// A split race with both riders holding "faster" (w and 8), started again
+// whenever the last one has ended; its countdowns are drawn like the race.
+void keepSplitRacing(KesGame& game)
+{
+    const KesInstance* second = game.models[0]->instances[1];
+    if (game.state != SplitRace || (player(game)->started && !(player(game)->racing && second->racing))) {
+        game.state = Menu;
+        game.startSplitRace();
+    }
+    game.keys[119] = true;
+    game.keys[56] = true;
+}
+
+void runFrames(KesGame& game, double seconds, int& frames, void (*keep)(KesGame&) = keepRacing)
 {
     frames = 0;
     const Clock::time_point start = Clock::now();
     while (secondsSince(start) < seconds) {
-        keepRacing(game);
+        keep(game);
         game.runFrame();
         glutMainLoopEvent();
         ++frames;
@@ -213,6 +238,24 @@ int main(int argc, char** argv)
         timePasses(game, seconds);
     }
     gStencilTwoSideSupported = twoSided;
+
+    // The ghost race records one line a frame: its frame rate, and what the
+    // line costs on its own.
+    runFrames(game, seconds, frames, keepGhostRacing);
+    const double ghostFrameMs = 1000.0 * seconds / frames;
+    std::printf("ghost race: %d frames in %.1f s: %.1f frames per second\n", frames, seconds, frames / seconds);
+    const int lines = 2000;
+    const Clock::time_point recordStart = Clock::now();
+    for (int i = 0; i < lines; ++i)
+        game.recorder.appendFrame(1.0f, *player(game)->drawTransform);
+    const double lineMs = 1000.0 * secondsSince(recordStart) / lines;
+    game.recorder.clear();
+    std::printf("  recording a ghost line: %.4f ms, %.2f%% of a ghost race frame\n", lineMs,
+                100.0 * lineMs / ghostFrameMs);
+
+    runFrames(game, seconds, frames, keepSplitRacing);
+    std::printf("split race: %d frames in %.1f s: %.1f frames per second\n", frames, seconds, frames / seconds);
+    game.keys[56] = false;
     std::printf("resident memory in the race: %ld MB\n", residentMegabytes());
     std::fflush(stdout);
     directory.reset();
