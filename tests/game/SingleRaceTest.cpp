@@ -3,110 +3,34 @@
 // tenths of a second and by the key table.
 
 #include "KesActionObject.h"
-#include "KesCamera.h"
-#include "KesGame.h"
-#include "KesInstance.h"
-#include "KesObject.h"
-#include "KesPlacedObject.h"
 #include "KesRaceRules.h"
-#include "KesWorld.h"
-#include "Platform.h"
-#include "TestSupport.h"
-#include "Window.h"
-
-#include <gtest/gtest.h>
+#include "RaceGameFixture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-int64_t gNow = 0;
-int64_t fakeClock() { return gNow; }
-
-const int64_t kTenth = 100000;
-
-// A scratch working directory that sees the generated data set.
-class GameDirectory : public ScratchDir {
-public:
-    GameDirectory()
-    {
-        for (const char* entry : {"data", "02.ogg", "saule_end_2.3DS"})
-            fs::create_symlink(fs::path(gameDataDir()) / entry, entry);
-    }
-};
-
-class SingleRaceTest : public testing::Test {
+class SingleRaceTest : public RaceGameTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        directory = new GameDirectory();
-        ensureGlContext();
-        glViewport(0, 0, 800, 600);
-        setFixedGlState();
-        game = new KesGame();
-        while (game->state == Loading)
-            game->runFrame();
-        setMicroClock(fakeClock);
-        gNow = 1000000000;
-    }
-    static void TearDownTestSuite()
-    {
-        setMicroClock(nullptr);
-        delete game;
-        game = nullptr;
-        delete directory;
-        directory = nullptr;
-    }
-
     void SetUp() override
     {
-        ASSERT_EQ(game->state, Menu);
-        for (bool& key : game->keys)
-            key = false;
+        RaceGameTest::SetUp();
         game->highscores.table.clear();
-        for (KesSoundSource& sound : game->sounds)
-            sound.playing = false;
-    }
-    void TearDown() override
-    {
-        // Back to the menu as a player would leave a race.
-        for (bool& key : game->keys)
-            key = false;
-        game->state = Menu;
-        game->huds[0].reset();
-        game->beers.reset();
-        game->cameras[0]->reset();
-        game->messages.messages.clear();
-        gNow += 100 * kTenth;
     }
 
-    static KesInstance* player() { return game->models[0]->instances[0]; }
-    static KesVector position() { return player()->transform.getTranslation(); }
-    static int64_t left() { return game->deadline[0] - gNow; }
+    static int64_t left() { return game->deadline[0] - now; }
 
     // One update of the rules, a tenth of a second after the last one.
     static void step()
     {
         game->font->clear();
-        gNow += kTenth;
+        now += kTenth;
         game->updateRace();
-    }
-    // The texts shown by the messages added since `from`.
-    static std::vector<std::string> messagesFrom(size_t from)
-    {
-        std::vector<std::string> texts;
-        for (size_t i = from; i < game->messages.messages.size(); ++i)
-            texts.push_back(game->messages.messages[i]->text);
-        return texts;
     }
     static bool queued(const std::string& text)
     {
@@ -118,17 +42,11 @@ protected:
     static void startAndCountDown()
     {
         game->startSingleRace();
-        for (int i = 0; i < 60 && !player()->racing; ++i)
+        for (int i = 0; i < 60 && !rider(0)->racing; ++i)
             step();
-        ASSERT_TRUE(player()->racing);
+        ASSERT_TRUE(rider(0)->racing);
     }
-
-    static GameDirectory* directory;
-    static KesGame* game;
 };
-
-GameDirectory* SingleRaceTest::directory = nullptr;
-KesGame* SingleRaceTest::game = nullptr;
 
 // A rider that holds "faster" and steers: toward the next beer ahead, or,
 // without one, toward the lowest point of the course a little way down.
@@ -224,45 +142,45 @@ TEST_F(SingleRaceTest, LoadingMadeTwoFiguresTheCamerasAndTheHud)
 
 TEST_F(SingleRaceTest, StartPlacesTheRiderAndTheCountdownShowsOneTwoThreeGo)
 {
-    gNow += 12345;
+    now += 12345;
     game->startSingleRace();
     EXPECT_EQ(game->state, Race);
     EXPECT_EQ(game->racePhase, 0);
     EXPECT_FALSE(game->ghostMode);
     EXPECT_TRUE(game->sounds[Start].isPlaying());
     EXPECT_EQ(game->deadline[0] - game->lastFrameTime, 1000000);
-    EXPECT_EQ(game->lastFrameTime, gNow);
+    EXPECT_EQ(game->lastFrameTime, now);
     // The start heading is taken as it stands: length sqrt 2.
-    EXPECT_EQ(player()->direction.x, -1.0f);
-    EXPECT_EQ(player()->direction.z, 1.0f);
-    EXPECT_FLOAT_EQ(player()->speed, 10.0f);
+    EXPECT_EQ(rider(0)->direction.x, -1.0f);
+    EXPECT_EQ(rider(0)->direction.z, 1.0f);
+    EXPECT_FLOAT_EQ(rider(0)->speed, 10.0f);
     const KesVector start(game->world->startPosition);
-    EXPECT_EQ(position().x, start.x);
-    EXPECT_EQ(position().z, start.z);
-    EXPECT_EQ(player()->drawTransform->getTranslation().x, start.x);
+    EXPECT_EQ(position(0).x, start.x);
+    EXPECT_EQ(position(0).z, start.z);
+    EXPECT_EQ(rider(0)->drawTransform->getTranslation().x, start.x);
 
-    const int64_t started = gNow;
+    const int64_t started = now;
     std::vector<std::string> shown;
     int64_t goAt = 0;
-    while (!player()->racing && gNow - started < 60 * kTenth) {
+    while (!rider(0)->racing && now - started < 60 * kTenth) {
         const size_t before = game->messages.messages.size();
         step();
-        for (const std::string& text : messagesFrom(before))
-            shown.push_back(text + "@" + std::to_string((gNow - started) / kTenth));
-        if (player()->racing)
-            goAt = gNow;
+        for (const std::string& text : messageTexts(before))
+            shown.push_back(text + "@" + std::to_string((now - started) / kTenth));
+        if (rider(0)->racing)
+            goAt = now;
         // Nothing moves during the countdown.
-        EXPECT_EQ(position().z, start.z);
+        EXPECT_EQ(position(0).z, start.z);
     }
     // Tenths after the start: a step is taken by the first update after its
     // moment and shown by the next one.
     EXPECT_EQ(shown, (std::vector<std::string>{"1@12", "2@21", "3@30", "GO@39"}));
-    EXPECT_TRUE(player()->started);
+    EXPECT_TRUE(rider(0)->started);
     EXPECT_EQ(game->deadline[0] - goAt, 15000000);
     EXPECT_EQ(game->racePhase, int(RacePhase::Running));
     step();
     EXPECT_EQ(game->huds[0].secondsLeft, 14);
-    EXPECT_GT(position().z, start.z);  // under way
+    EXPECT_GT(position(0).z, start.z);  // under way
 }
 
 TEST_F(SingleRaceTest, TheOtherStartsPlaceTheirRiders)
@@ -271,7 +189,7 @@ TEST_F(SingleRaceTest, TheOtherStartsPlaceTheirRiders)
     EXPECT_EQ(game->state, SplitRace);
     EXPECT_FLOAT_EQ(game->honkLockout, 30.0f);
     EXPECT_TRUE(gHonkAllowed[0] && gHonkAllowed[1]);
-    const KesVector first = position();
+    const KesVector first = position(0);
     const KesVector second = game->models[0]->instances[1]->transform.getTranslation();
     EXPECT_FLOAT_EQ(first.x - second.x, 30.0f);
     EXPECT_FLOAT_EQ(first.x, game->world->startPosition[0] + 15.0f);
@@ -285,7 +203,7 @@ TEST_F(SingleRaceTest, TheOtherStartsPlaceTheirRiders)
     EXPECT_EQ(game->state, Race);
     EXPECT_TRUE(game->ghostMode);
     EXPECT_EQ(game->huds[0].state, HudState::Lost);  // the ghost start keeps the HUD
-    EXPECT_EQ(position().x, game->world->startPosition[0]);
+    EXPECT_EQ(position(0).x, game->world->startPosition[0]);
 }
 
 TEST_F(SingleRaceTest, TheCourseCanBeWonAndTheBeersAreWorthTheirTime)
@@ -297,8 +215,8 @@ TEST_F(SingleRaceTest, TheCourseCanBeWonAndTheBeersAreWorthTheirTime)
         if (!chaseBeers)
             for (KesActionObject* beer : game->beers.objects)
                 beer->active = 0;
-        ScriptedRider rider{*game, chaseBeers};
-        const int64_t go = gNow;
+        ScriptedRider scripted{*game, chaseBeers};
+        const int64_t go = now;
         int beersBefore = 0;
         for (KesActionObject* beer : game->beers.objects)
             beersBefore += beer->active != 0;
@@ -306,23 +224,23 @@ TEST_F(SingleRaceTest, TheCourseCanBeWonAndTheBeersAreWorthTheirTime)
         result.secondsLeftAtFinish = -99;
         float highestAboveGround = -1e9f;
         float lowestAboveGround = 1e9f;
-        for (int i = 0; i < 1200 && game->state == Race && player()->racing; ++i) {
-            rider.steer();
+        for (int i = 0; i < 1200 && game->state == Race && rider(0)->racing; ++i) {
+            scripted.steer();
             step();
-            const KesVector at = position();
+            const KesVector at = position(0);
             const float aboveGround = at.y - game->world->getHeight(at.x, at.z);
             highestAboveGround = std::max(highestAboveGround, aboveGround);
             lowestAboveGround = std::min(lowestAboveGround, aboveGround);
             if (game->racePhase == int(RacePhase::Won) && result.secondsLeftAtFinish == -99) {
                 result.secondsLeftAtFinish = int(left() / 1000000);
-                result.seconds = float(gNow - go) / 1e6f;
+                result.seconds = float(now - go) / 1e6f;
                 int beersAfter = 0;
                 for (KesActionObject* beer : game->beers.objects)
                     beersAfter += beer->active != 0;
                 result.beersTaken = beersBefore - beersAfter;
             }
         }
-        if (game->state == Race && player()->racing)
+        if (game->state == Race && rider(0)->racing)
             step();  // the update after the finish decides
         result.state = game->state;
         // The probe sphere (radius 5) slides on the snow, jumps a little and
@@ -333,7 +251,7 @@ TEST_F(SingleRaceTest, TheCourseCanBeWonAndTheBeersAreWorthTheirTime)
         std::printf("%s: %s, %d s left after %.1f s, %d beers, end z %.0f of %.0f\n",
                     chaseBeers ? "rider chasing the beers" : "rider down the middle, no beers",
                     result.state == NameEntry ? "won" : "not won", result.secondsLeftAtFinish, result.seconds,
-                    result.beersTaken, position().z, (game->world->rows - 2) * game->world->cellSizeZ);
+                    result.beersTaken, position(0).z, (game->world->rows - 2) * game->world->cellSizeZ);
         TearDown();
         SetUp();
     }
@@ -347,11 +265,10 @@ TEST_F(SingleRaceTest, AWinWithAPlaceAsksForTheNameWithTheSecondsLeft)
     startAndCountDown();
     // Just before the finish line, heading straight for it.
     KesWorld& world = *game->world;
-    const float finishZ = (world.rows - 2) * world.cellSizeZ - 5.0f;
     const float x = world.startPosition[0];
-    player()->transform.setTranslation(x, world.getHeight(x, finishZ - 20.0f) + 6.0f, finishZ - 20.0f);
-    player()->direction.set(0.0f, 0.0f, 1.0f);
-    player()->speed = 30.0f;
+    rider(0)->transform.setTranslation(x, world.getHeight(x, finishZ() - 20.0f) + 6.0f, finishZ() - 20.0f);
+    rider(0)->direction.set(0.0f, 0.0f, 1.0f);
+    rider(0)->speed = 30.0f;
     for (int i = 0; i < 5 && game->racePhase == int(RacePhase::Running); ++i)
         step();
     ASSERT_EQ(game->racePhase, int(RacePhase::Won));
@@ -362,7 +279,7 @@ TEST_F(SingleRaceTest, AWinWithAPlaceAsksForTheNameWithTheSecondsLeft)
     EXPECT_EQ(game->state, NameEntry);
     EXPECT_EQ(game->score, (leftAtFinish - kTenth) / 1000000);
     EXPECT_TRUE(game->sounds[Win].isPlaying());
-    EXPECT_TRUE(player()->racing);  // a won race never clears it
+    EXPECT_TRUE(rider(0)->racing);  // a won race never clears it
 }
 
 TEST_F(SingleRaceTest, AWinWithoutAPlaceGoesStraightToTheTable)
@@ -371,10 +288,9 @@ TEST_F(SingleRaceTest, AWinWithoutAPlaceGoesStraightToTheTable)
         game->highscores.add(1000, "best");
     startAndCountDown();
     KesWorld& world = *game->world;
-    const float finishZ = (world.rows - 2) * world.cellSizeZ - 5.0f;
     const float x = world.startPosition[0];
-    player()->transform.setTranslation(x, world.getHeight(x, finishZ - 10.0f) + 6.0f, finishZ - 10.0f);
-    player()->direction.set(0.0f, 0.0f, 1.0f);
+    rider(0)->transform.setTranslation(x, world.getHeight(x, finishZ() - 10.0f) + 6.0f, finishZ() - 10.0f);
+    rider(0)->direction.set(0.0f, 0.0f, 1.0f);
     for (int i = 0; i < 5 && game->state == Race; ++i)
         step();
     EXPECT_EQ(game->state, Highscores);
@@ -390,23 +306,23 @@ TEST_F(SingleRaceTest, OutOfTimeLosesThenTheRiderCoastsAndSpaceReturnsToTheMenu)
     EXPECT_EQ(game->state, Race);
     game->keys[32] = false;
     // Less than a second left: lost, whatever the finish.
-    gNow = game->deadline[0] - 1000000;
+    now = game->deadline[0] - 1000000;
     step();
     EXPECT_EQ(game->racePhase, int(RacePhase::Lost));
-    EXPECT_FALSE(player()->racing);
-    EXPECT_TRUE(player()->started);
+    EXPECT_FALSE(rider(0)->racing);
+    EXPECT_TRUE(rider(0)->started);
     EXPECT_EQ(game->huds[0].state, HudState::Lost);
     EXPECT_TRUE(game->sounds[Lost].isPlaying());
     EXPECT_FALSE(game->sounds[Lose].isPlaying());
     EXPECT_FLOAT_EQ(game->raceMusic.getVolume(), 0.0f);
 
     // Coasting slows by 0.5 a tenth; the figure stays put once at 0.5 or less.
-    player()->speed = 1.0f;
+    rider(0)->speed = 1.0f;
     step();
-    EXPECT_FLOAT_EQ(player()->speed, 0.5f);
-    const KesVector drawn = player()->drawTransform->getTranslation();
+    EXPECT_FLOAT_EQ(rider(0)->speed, 0.5f);
+    const KesVector drawn = rider(0)->drawTransform->getTranslation();
     step();
-    EXPECT_EQ(player()->drawTransform->getTranslation().z, drawn.z);
+    EXPECT_EQ(rider(0)->drawTransform->getTranslation().z, drawn.z);
     EXPECT_EQ(game->state, Race);
 
     game->cameras[0]->yaw = 33.0f;
@@ -423,17 +339,17 @@ TEST_F(SingleRaceTest, AnEmptyGaugeKnocksTheRiderOutAndItLiesStill)
     step();
     game->huds[0].gauge = -1.0f;  // as if a tree had taken the last energy
     step();
-    EXPECT_TRUE(player()->knockedOut);
-    EXPECT_FALSE(player()->racing);
+    EXPECT_TRUE(rider(0)->knockedOut);
+    EXPECT_FALSE(rider(0)->racing);
     EXPECT_EQ(game->racePhase, int(RacePhase::Lost));
     EXPECT_TRUE(game->sounds[Lose].isPlaying());
     EXPECT_FALSE(game->sounds[Lost].isPlaying());
     EXPECT_EQ(game->huds[0].state, HudState::Lost);
-    const KesVector lying = position();
+    const KesVector lying = position(0);
     for (int i = 0; i < 5; ++i)
         step();
-    EXPECT_EQ(position().x, lying.x);
-    EXPECT_EQ(position().z, lying.z);
+    EXPECT_EQ(position(0).x, lying.x);
+    EXPECT_EQ(position(0).z, lying.z);
     EXPECT_EQ(game->state, Race);
     game->keys[32] = true;
     step();
@@ -446,12 +362,12 @@ TEST_F(SingleRaceTest, ABeerDuringTheCountdownAddsFiveSecondsToTheNextStep)
     ASSERT_FALSE(game->beers.objects.empty());
     KesActionObject* beer = game->beers.objects.front();
     const KesVector at = beer->transform.getTranslation();
-    player()->transform.setTranslation(at.x, at.y - 10.0f, at.z);
+    rider(0)->transform.setTranslation(at.x, at.y - 10.0f, at.z);
     const int64_t deadline = game->deadline[0];
     const size_t before = game->messages.messages.size();
     step();
     EXPECT_EQ(game->deadline[0], deadline + 5000000);
-    EXPECT_EQ(messagesFrom(before), (std::vector<std::string>{"+5"}));
+    EXPECT_EQ(messageTexts(before), (std::vector<std::string>{"+5"}));
     EXPECT_TRUE(game->sounds[Pickup].isPlaying());
     EXPECT_EQ(beer->active, 0);
     EXPECT_EQ(game->racePhase, 0);  // the first step now waits 5 s longer
@@ -464,13 +380,13 @@ TEST_F(SingleRaceTest, RidingIntoATreeCostsEnergy)
     const KesPlacedObject* tree = game->models[4]->placedObjects.front();
     const float x = tree->position[0];
     const float z = tree->position[2] - 25.0f;
-    player()->transform.setTranslation(x, game->world->getHeight(x, z) + 5.0f, z);
-    player()->direction.set(0.0f, 0.0f, 1.0f);
-    player()->speed = 10.0f;
+    rider(0)->transform.setTranslation(x, game->world->getHeight(x, z) + 5.0f, z);
+    rider(0)->direction.set(0.0f, 0.0f, 1.0f);
+    rider(0)->speed = 10.0f;
     for (int i = 0; i < 10; ++i)
         step();
     EXPECT_LT(game->huds[0].gauge, 100.0f);
-    EXPECT_TRUE(player()->racing);
+    EXPECT_TRUE(rider(0)->racing);
 }
 
 TEST_F(SingleRaceTest, TheSceneryProbeIsMadeOnceAndMoved)
@@ -483,7 +399,7 @@ TEST_F(SingleRaceTest, TheSceneryProbeIsMadeOnceAndMoved)
         step();
     EXPECT_EQ(game->sceneryProbe, probe);
     const dReal* at = dGeomGetPosition(probe);
-    EXPECT_NEAR(at[2], position().z, 1e-3);
+    EXPECT_NEAR(at[2], position(0).z, 1e-3);
 }
 
 TEST_F(SingleRaceTest, RaceKeysAnimateTheRiderHonkAndReturnToTheStart)
@@ -491,14 +407,14 @@ TEST_F(SingleRaceTest, RaceKeysAnimateTheRiderHonkAndReturnToTheStart)
     startAndCountDown();
     for (int i = 0; i < 10; ++i)
         step();
-    KesInstance* rider = game->models[5]->instances[0];
+    KesInstance* firstRider = game->models[5]->instances[0];
     game->keyDown('s');
-    EXPECT_EQ(rider->clip, 0);
+    EXPECT_EQ(firstRider->clip, 0);
     game->keyUp('s');
-    EXPECT_EQ(rider->clip, 1);
+    EXPECT_EQ(firstRider->clip, 1);
     game->keyDown('y');
     EXPECT_TRUE(game->sounds[Horn].isPlaying());
-    EXPECT_EQ(rider->clip, 3);
+    EXPECT_EQ(firstRider->clip, 3);
     EXPECT_EQ(game->models[6]->instances[0]->clip, 1);
     game->keyUp('y');
     game->sounds[Horn].playing = false;
@@ -507,9 +423,9 @@ TEST_F(SingleRaceTest, RaceKeysAnimateTheRiderHonkAndReturnToTheStart)
     game->keyUp('y');
 
     game->keyDown('n');
-    EXPECT_EQ(position().z, game->world->startPosition[2]);
-    EXPECT_FLOAT_EQ(player()->speed, 10.0f);
-    EXPECT_EQ(game->lastFrameTime, gNow);
+    EXPECT_EQ(position(0).z, game->world->startPosition[2]);
+    EXPECT_FLOAT_EQ(rider(0)->speed, 10.0f);
+    EXPECT_EQ(game->lastFrameTime, now);
     game->keyUp('n');
 
     // The middle button shows the terrain as lines while it is held.
@@ -537,8 +453,8 @@ TEST_F(SingleRaceTest, RaceFramesDrawTheCourseWithoutGlErrors)
         game->font->render();
     };
     for (int frame = 0; frame < 45; ++frame) {
-        gNow += kTenth;
-        game->keys[119] = player()->racing;
+        now += kTenth;
+        game->keys[119] = rider(0)->racing;
         drawFrame();
         if (frame == 14)
             saveFramebufferPng(testOutputDir() + "/race-countdown.png", 800, 600);
@@ -547,14 +463,14 @@ TEST_F(SingleRaceTest, RaceFramesDrawTheCourseWithoutGlErrors)
     // A beer ahead: spinning over its shadow-less spot on the snow.
     const KesVector beer = game->beers.objects.front()->transform.getTranslation();
     const float behind = beer.z - 150.0f;
-    player()->transform.setTranslation(beer.x, game->world->getHeight(beer.x, behind) + 5.0f, behind);
-    player()->direction.set(0.0f, 0.0f, 1.0f);
-    player()->speed = 5.0f;
+    rider(0)->transform.setTranslation(beer.x, game->world->getHeight(beer.x, behind) + 5.0f, behind);
+    rider(0)->direction.set(0.0f, 0.0f, 1.0f);
+    rider(0)->speed = 5.0f;
     drawFrame();
     drawFrame();
     saveFramebufferPng(testOutputDir() + "/race-beer-ahead.png", 800, 600);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_TRUE(player()->racing);
+    EXPECT_TRUE(rider(0)->racing);
     GLboolean depthWrites = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     EXPECT_TRUE(depthWrites);
