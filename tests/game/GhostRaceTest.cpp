@@ -54,12 +54,6 @@ protected:
         RaceGameTest::TearDown();
         fs::remove(kGhost);
     }
-    static void step()
-    {
-        game->font->clear();
-        now += kTenth;
-        game->updateRace();
-    }
     static void startAndCountDown()
     {
         game->startGhostRace();

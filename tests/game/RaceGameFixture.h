@@ -86,6 +86,13 @@ protected:
     }
 
     static int64_t fakeClock() { return now; }
+    // One update of the one-player rules, a tenth of a second after the last.
+    static void step()
+    {
+        game->font->clear();
+        now += kTenth;
+        game->updateRace();
+    }
     static void releaseKeys()
     {
         for (bool& key : game->keys)

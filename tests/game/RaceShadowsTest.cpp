@@ -38,12 +38,6 @@ struct FramePixels {
 
 class RaceShadowsTest : public RaceGameTest {
 protected:
-    static void step()
-    {
-        game->font->clear();
-        now += kTenth;
-        game->updateRace();
-    }
     // One frame as runFrame draws it, without the swap so the back buffer
     // can be read.
     static void drawFrame()

@@ -25,13 +25,6 @@ protected:
 
     static int64_t left() { return game->deadline[0] - now; }
 
-    // One update of the rules, a tenth of a second after the last one.
-    static void step()
-    {
-        game->font->clear();
-        now += kTenth;
-        game->updateRace();
-    }
     static bool queued(const std::string& text)
     {
         for (const auto& item : game->font->queue)

@@ -14,6 +14,7 @@
 
 class SplitRaceTest : public RaceGameTest {
 protected:
+    // The split race's update in place of the one-player one.
     static void step()
     {
         game->font->clear();
