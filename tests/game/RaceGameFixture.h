@@ -36,6 +36,25 @@ public:
     }
 };
 
+// The back buffer's colours and stencil values after a frame.
+struct FramePixels {
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+    std::vector<unsigned char> rgb = std::vector<unsigned char>(size_t(kWidth) * kHeight * 3);
+    std::vector<unsigned char> stencil = std::vector<unsigned char>(size_t(kWidth) * kHeight);
+
+    FramePixels()
+    {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        glReadPixels(0, 0, kWidth, kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    }
+    const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * kWidth + size_t(x)) * 3]; }
+    int brightness(int x, int y) const { return at(x, y)[0] + at(x, y)[1] + at(x, y)[2]; }
+    bool marked(int x, int y) const { return stencil[size_t(y) * kWidth + size_t(x)] != 0; }
+};
+
 class RaceGameTest : public testing::Test {
 protected:
     static constexpr int64_t kTenth = 100000;
@@ -92,6 +111,19 @@ protected:
         game->font->clear();
         now += kTenth;
         game->updateRace();
+    }
+    // One frame as runFrame draws it, without the swap so the back buffer
+    // can be read.
+    static void drawFrame()
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        game->font->clear();
+        if (game->state == SplitRace)
+            game->splitRaceFrame();
+        else
+            game->raceFrame();
+        game->font->render();
     }
     static void releaseKeys()
     {

@@ -13,44 +13,20 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int kWidth = FramePixels::kWidth;
+constexpr int kHeight = FramePixels::kHeight;
 
-// The back buffer's colours and stencil values after a frame.
-struct FramePixels {
-    std::vector<unsigned char> rgb = std::vector<unsigned char>(size_t(kWidth) * kHeight * 3);
-    std::vector<unsigned char> stencil = std::vector<unsigned char>(size_t(kWidth) * kHeight);
-
-    FramePixels()
-    {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        glReadPixels(0, 0, kWidth, kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
-    }
-    const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * kWidth + size_t(x)) * 3]; }
-    bool marked(int x, int y) const { return stencil[size_t(y) * kWidth + size_t(x)] != 0; }
-    // Yellow over the bluish-white snow: red well above blue.
-    bool yellowish(int x, int y) const { return at(x, y)[0] > 150 && at(x, y)[0] - at(x, y)[2] > 50; }
-};
+// Yellow over the bluish-white snow: red well above blue.
+bool yellowish(const FramePixels& frame, int x, int y)
+{
+    const unsigned char* p = frame.at(x, y);
+    return p[0] > 150 && p[0] - p[2] > 50;
+}
 
 }  // namespace
 
 class RaceShadowsTest : public RaceGameTest {
 protected:
-    // One frame as runFrame draws it, without the swap so the back buffer
-    // can be read.
-    static void drawFrame()
-    {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        game->font->clear();
-        if (game->state == SplitRace)
-            game->splitRaceFrame();
-        else
-            game->raceFrame();
-        game->font->render();
-    }
     static void countDown()
     {
         for (int i = 0; i < 60 && !rider(0)->racing; ++i)
@@ -80,7 +56,7 @@ protected:
         int count = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                count += frame.yellowish(x, y);
+                count += yellowish(frame, x, y);
         return count;
     }
 };

@@ -437,14 +437,6 @@ TEST_F(SingleRaceTest, RaceFramesDrawTheCourseWithoutGlErrors)
     game->startSingleRace();
     while (glGetError() != GL_NO_ERROR) {
     }
-    // The frames of runFrame without the swap, so the back buffer can be read.
-    auto drawFrame = [] {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        game->font->clear();
-        game->raceFrame();
-        game->font->render();
-    };
     for (int frame = 0; frame < 45; ++frame) {
         now += kTenth;
         game->keys[119] = rider(0)->racing;
@@ -470,29 +462,6 @@ TEST_F(SingleRaceTest, RaceFramesDrawTheCourseWithoutGlErrors)
 }
 
 namespace {
-
-// The back buffer's colours and stencil values after a frame.
-struct FramePixels {
-    static constexpr int kWidth = 800;
-    static constexpr int kHeight = 600;
-    std::vector<unsigned char> rgb;
-    std::vector<unsigned char> stencil;
-
-    FramePixels()
-        : rgb(size_t(kWidth) * kHeight * 3), stencil(size_t(kWidth) * kHeight)
-    {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        glReadPixels(0, 0, kWidth, kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
-    }
-    int brightness(int x, int y) const
-    {
-        const unsigned char* p = &rgb[(size_t(y) * kWidth + size_t(x)) * 3];
-        return p[0] + p[1] + p[2];
-    }
-    bool marked(int x, int y) const { return stencil[size_t(y) * kWidth + size_t(x)] != 0; }
-};
 
 int median(std::vector<int> values)
 {
@@ -542,13 +511,9 @@ TEST_F(SingleRaceTest, TheRidersShadowDarkensTheSnowInBothStencilForms)
     // Frames of one moment (the clock stands still; the first frame after an
     // update still moves the view a little): as the player sees it, and
     // with the h view of the volumes.
-    auto drawFrame = [](bool showVolumes) {
+    auto drawView = [](bool showVolumes) {
         gShowShadowVolumes = showVolumes;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        game->font->clear();
-        game->raceFrame();
-        game->font->render();
+        drawFrame();
         gShowShadowVolumes = false;
     };
     const bool twoSided = GLEW_EXT_stencil_two_side && GLEW_EXT_stencil_wrap;
@@ -558,8 +523,8 @@ TEST_F(SingleRaceTest, TheRidersShadowDarkensTheSnowInBothStencilForms)
         gStencilTwoSideSupported = oneForm;
         while (glGetError() != GL_NO_ERROR) {
         }
-        drawFrame(false);
-        drawFrame(false);
+        drawView(false);
+        drawView(false);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         const FramePixels frame;
         if (oneForm)
@@ -589,7 +554,7 @@ TEST_F(SingleRaceTest, TheRidersShadowDarkensTheSnowInBothStencilForms)
         int blue = 0;
         for (int y = 510; y < 590; ++y)
             for (int x = 310; x < 615; ++x) {
-                const unsigned char* p = &frame.rgb[(size_t(y) * FramePixels::kWidth + size_t(x)) * 3];
+                const unsigned char* p = frame.at(x, y);
                 blue += p[2] > 200 && p[0] < 100;
             }
         // (With texturing left off they are solid blue blocks: 87 %.)
@@ -598,7 +563,7 @@ TEST_F(SingleRaceTest, TheRidersShadowDarkensTheSnowInBothStencilForms)
 
         // The h view shows the volumes' sides in the one-pass form only.
         // (The snow moves between two frames, so only the shadow is compared.)
-        drawFrame(true);
+        drawView(true);
         const FramePixels shown;
         int changed = 0;
         for (int y = shadow.bottom; y <= shadow.top; ++y)
