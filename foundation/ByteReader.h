@@ -10,6 +10,12 @@
 #include <cstdio>
 #include <vector>
 
+// A big-endian 32-bit value at p, for tables that were taken whole.
+inline uint32_t bigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
 class ByteReader {
 public:
     explicit ByteReader(const std::vector<uint8_t>& data) : bytes(data) {}
@@ -69,7 +75,7 @@ public:
     uint32_t u32be()
     {
         const uint8_t* p = take(4);
-        return p ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]) : 0;
+        return p ? bigEndian32(p) : 0;
     }
 
 private:

@@ -3,6 +3,7 @@
 // bytes actually there, builds a KesImage and hands it to createTexture.
 
 #include "ByteReader.h"
+#include "KesSgiHeader.h"
 #include "KesTexture.h"
 #include "Platform.h"
 
@@ -471,33 +472,16 @@ int KesTexture::loadRGB(const char* fileName)
     if (!readFileOrReport(kSgiError, fileName, bytes))
         return 1;
     ByteReader in(bytes);
-    if (in.u16be() != 474) {
-        appendErrorLog(kSgiError, "\tmagic!=474\n");
-        return 1;
-    }
-    int storage = in.u8();
-    int bytesPerChannel = in.u8();
-    in.u16be();  // dimension
-    int width = in.u16be();
-    int height = in.u16be();
-    int channels = in.u16be();
-    in.skip(4 + 4 + 84);  // pixel minimum and maximum, dummy word and name
-    uint32_t colourMap = in.u32be();
-    in.skip(404);
-
-    const char* problem = nullptr;
-    if (storage > 1)
-        problem = "\tformat>1\n";
-    else if (bytesPerChannel == 2)
-        problem = "\tbpc==2 not supported\n";
-    else if (channels > 4)
-        problem = "\tzsize>4\n";
-    else if (colourMap != 0)
-        problem = "\tcolormap!=0\n";
-    if (problem) {
+    KesSgiHeader header;
+    header.read(in);
+    if (const char* problem = header.problem()) {
         appendErrorLog(kSgiError, "%s", problem);
         return 1;
     }
+    const int storage = header.storage;
+    const int width = header.width;
+    const int height = header.height;
+    const int channels = header.channels;
     if (in.failed())
         return reportTruncated(kSgiError, fileName);
     if (channels != 1 && channels != 3 && channels != 4) {
@@ -528,8 +512,7 @@ int KesTexture::loadRGB(const char* fileName)
     setSgiFormat(image, width, height, channels, true);
     for (int c = 0; c < channels; ++c) {
         for (int r = 0; r < height; ++r) {
-            const uint8_t* s = starts + 4 * (size_t(c) * height + r);
-            uint32_t offset = uint32_t(s[0]) << 24 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 8 | s[3];
+            const uint32_t offset = bigEndian32(starts + 4 * (size_t(c) * height + r));
             unsigned char* row = image.pixels + size_t(r) * width * channels + c;
             if (!in.seek(offset) || !decodeSgiRow(in, row, width, channels))
                 return reportTruncated(kSgiError, fileName);

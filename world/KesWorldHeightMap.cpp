@@ -5,6 +5,7 @@
 
 #include "ByteReader.h"
 #include "KesOde.h"
+#include "KesSgiHeader.h"
 #include "Platform.h"
 
 #include <algorithm>
@@ -18,11 +19,6 @@ int reportTruncated(const char* path)
 {
     appendErrorLog(kRgbError, "\tfile truncated: %s\n", path);
     return 1;
-}
-
-uint32_t bigEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
 // Decodes run-length row z until it holds W values. A run may go past the
@@ -67,32 +63,16 @@ int KesWorld::decodeHeightMap(const std::vector<uint8_t>& file, const char* path
                               int& gridColumns, int& gridRows)
 {
     ByteReader in(file);
-    const int magic = in.u16be();
-    const int storage = in.u8();
-    const int bytesPerChannel = in.u8();
-    in.u16be();  // dimension
-    const int width = in.u16be();
-    const int height = in.u16be();
-    const int channels = in.u16be();
-    in.skip(4 + 4 + 84);  // pixel minimum and maximum, dummy word and name
-    const uint32_t colourMap = in.u32be();
-    in.skip(404);
-
-    const char* problem = nullptr;
-    if (magic != 474)
-        problem = "\tmagic!=474\n";
-    else if (storage > 1)
-        problem = "\tformat>1\n";
-    else if (bytesPerChannel == 2)
-        problem = "\tbpc==2 not supported\n";
-    else if (channels > 4)
-        problem = "\tzsize>4\n";
-    else if (colourMap != 0)
-        problem = "\tcolormap!=0\n";
-    if (problem) {
+    KesSgiHeader header;
+    header.read(in);
+    if (const char* problem = header.problem()) {
         appendErrorLog(kRgbError, "%s", problem);
         return 1;
     }
+    const int storage = header.storage;
+    const int width = header.width;
+    const int height = header.height;
+    const int channels = header.channels;
     if (in.failed())
         return reportTruncated(path);
     if (channels == 0) {
