@@ -209,6 +209,15 @@ GLuint copyScreenToTexture(int x, int y, int width, int height)
     GLint readBuffer = GL_BACK;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     glReadBuffer(GL_BACK);
+    const GLuint texture = createClampedLinearTexture();
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, x, y, width, height, 0);
+    glReadBuffer(GLenum(readBuffer));
+    glutSwapBuffers();
+    return texture;
+}
+
+GLuint createClampedLinearTexture()
+{
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -216,8 +225,5 @@ GLuint copyScreenToTexture(int x, int y, int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, x, y, width, height, 0);
-    glReadBuffer(GLenum(readBuffer));
-    glutSwapBuffers();
     return texture;
 }

@@ -72,6 +72,10 @@ int reloadTexture(const char* name, const char* newFileName, KesTextureList* lis
 // A new clamp-to-edge, linear texture holding that area of the picture just
 // rendered (the back buffer), then shows the picture. Not in any list.
 GLuint copyScreenToTexture(int x, int y, int width, int height);
+// A new GL texture, left bound, that clamps to its edge and filters
+// linearly whatever the global settings: the form of screen copies and of
+// the baked shadow textures. Its picture is for the caller to give.
+GLuint createClampedLinearTexture();
 
 extern GLenum gTextureMagFilter;
 extern GLenum gTextureMinFilter;

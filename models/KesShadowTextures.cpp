@@ -37,13 +37,7 @@ bool windowHoldsShadowTexture()
 GLuint createPlainWhiteTexture()
 {
     const std::vector<GLubyte> white(size_t(kShadowTextureSize) * kShadowTextureSize * 3, 255);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    const GLuint texture = createClampedLinearTexture();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kShadowTextureSize, kShadowTextureSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
                  white.data());
