@@ -76,6 +76,11 @@ GLuint copyScreenToTexture(int x, int y, int width, int height);
 // linearly whatever the global settings: the form of screen copies and of
 // the baked shadow textures. Its picture is for the caller to give.
 GLuint createClampedLinearTexture();
+// Binds the mask on the active unit so that the fragment keeps its colour
+// and takes the mask's alpha, and switches the alpha test on: with the
+// game's alpha function (equal to 0) only the pixels where the mask is
+// black stay.
+void beginAlphaMask(KesTexture& mask);
 
 extern GLenum gTextureMagFilter;
 extern GLenum gTextureMinFilter;

@@ -74,22 +74,7 @@ void usePositionsOnly(GLuint positionsBuffer)
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-// The mask's alpha replaces the fragment's; with the game's alpha test
-// (equal to 0) only the pixels where the mask is black stay.
-void beginMaskCutOut(KesTexture* mask)
-{
-    glEnable(GL_TEXTURE_2D);
-    mask->bind();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_REPLACE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
-}
-
+// Undoes beginAlphaMask for the flat silhouettes: untextured again.
 void endMaskCutOut()
 {
     glDisable(GL_TEXTURE_2D);
@@ -111,7 +96,7 @@ void drawMeshesWithMasks(const std::vector<KesMesh*>& meshes, KesTextureList* te
     for (KesMesh* mesh : meshes) {
         KesTexture* mask = maskOf(*mesh, textures);
         if (mask != nullptr) {
-            beginMaskCutOut(mask);
+            beginAlphaMask(*mask);
         }
         mesh->drawAllRanges();
         if (mask != nullptr) {
