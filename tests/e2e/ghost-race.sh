@@ -1,5 +1,6 @@
 # Ghost Game from the menu, twice. The first race has no ghost: "faster" (w)
-# held to the finish wins it, and the run is kept as the ghost
+# held to the finish, steered along the line of the beers, wins it, and the
+# run is kept as the ghost
 # (data/saves/twin_paths1.txt, a byte copy of the recording). Every line of
 # the recording holds 17 numbers, and its frame steps add up to the time the
 # race took, one line per race frame. The second race, ridden slowly, shows
@@ -30,6 +31,45 @@ yellow_at() {
     -colorspace Gray -threshold 50% txt:- |
     awk -F'[,: ]+' '/white|#FFFFFF/ { n++; sx += $1; sy += $2 } END { if (n) printf "%d %d %d\n", n, sx / n, sy / n; else print "0 0 0" }'
 }
+# steer_key: a (left, towards +x) or d (right, towards -x) or nothing, to turn
+# the rider's course, taken from its last recorded positions, towards the
+# line through the course's beers 250 units further down. Left alone the
+# rider drifts onto the valley's side, and whether it still reaches the
+# finish in time then hangs on the frame steps.
+steer_key() {
+  tail -n 8 $RECORDING | awk -v beers=data/maps/twin_paths_beer.txt '
+    BEGIN { while ((getline line < beers) > 0) { split(line, f, " "); n++; bx[n] = f[1]; bz[n] = f[3] } }
+    NF == 17 { m++; x[m] = $14; z[m] = $16 }
+    END {
+      if (m < 2 || n < 1) exit
+      vx = x[m] - x[1]; vz = z[m] - z[1]
+      tz = z[m] + 250; tx = tz < bz[1] ? bx[1] : bx[n]
+      for (i = 1; i < n; i++)
+        if (tz >= bz[i] && tz < bz[i + 1]) tx = bx[i] + (bx[i + 1] - bx[i]) * (tz - bz[i]) / (bz[i + 1] - bz[i])
+      dx = tx - x[m]; dz = tz - z[m]
+      if (vx * vx + vz * vz < 1) exit
+      turn = (vz * dx - vx * dz) / sqrt((vx * vx + vz * vz) * (dx * dx + dz * dz))
+      if (turn > 0.05) print "a"; else if (turn < -0.05) print "d"
+    }'
+}
+# steer_along_beers: holds a or d as steer_key says until the file steer.stop
+# appears, the game has ended or 90 s have passed (run it in the background).
+steer_along_beers() {
+  held=""
+  until=$(($(date +%s) + 90))
+  while [ ! -f steer.stop ] && kill -0 "$GAME_PID" 2>/dev/null && [ "$(date +%s)" -le $until ]; do
+    key=$(steer_key)
+    if [ "$key" != "$held" ]; then
+      [ -n "$held" ] && xdotool keyup "$held"
+      [ -n "$key" ] && xdotool keydown "$key"
+      held=$key
+    fi
+    sleep 0.05
+  done
+  [ -n "$held" ] && xdotool keyup "$held"
+  rm -f steer.stop
+}
+stop_steering() { touch steer.stop; wait "$STEERING"; }
 text_point() { point_at $((LEFT + $1)) $((TOP + 600 - $2)); sleep 0.3; }
 text_click() { text_point "$1" "$2"; xdotool click 1; sleep 0.5; }
 wait_for_screen() {
@@ -69,14 +109,18 @@ wait_for_screen first-countdown bright 10
 while [ ! -s $RECORDING ]; do sleep 0.05; done
 GO=$(date +%s.%N)
 xdotool keydown w
-n=0
+steer_along_beers & STEERING=$!
+# 15 s on the clock, 5 more for each beer.
+END=$(($(date +%s) + 60))
 while [ ! -f $GHOST ]; do
-  n=$((n + 1)); [ $n -gt 400 ] && fail "the first ghost race was not won (no $GHOST)"
+  [ "$(date +%s)" -gt $END ] &&
+    fail "the first ghost race was not won (no $GHOST; $(tail -n 1 $RECORDING | awk '{ print "the rider at x " $14 ", z " $16 }'))"
   kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during the first race"
-  sleep 0.1
+  sleep 0.05
 done
 WON=$(date +%s.%N)
 xdotool keyup w
+stop_steering
 shot first-won
 LINES=$(wc -l < $RECORDING)
 sleep 1
@@ -92,12 +136,14 @@ xdotool keydown space; sleep 0.5; xdotool keyup space
 text_point 790 590
 wait_for_screen menu-again dark 10
 
-# The second race, against that ghost, ridden without "faster".
+# The second race, against that ghost, ridden without "faster" along the
+# same line, so that the ghost pulls away in front of the rider.
 text_click 400 425
 text_point 400 300
 wait_for_screen second-countdown bright 10
 [ -s $RECORDING ] && fail "the second start did not empty the recording"
 while [ ! -s $RECORDING ]; do sleep 0.05; done
+steer_along_beers & STEERING=$!
 # Pictures every 0.3 s once "GO" has faded (it turns yellow on its way from
 # green to red): the ghost runs its own line down the course, so it moves
 # across the picture, which follows the rider.
@@ -106,6 +152,7 @@ for i in 1 2 3 4 5 6 7 8 9; do
   sleep 0.3
   shot ghost-$i
 done
+stop_steering
 SEEN=0
 for i in 1 2 3 4 5 6 7 8 9; do
   set -- $(yellow_at ghost-$i)
