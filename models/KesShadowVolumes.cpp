@@ -210,29 +210,40 @@ int KesMesh::buildSilhouetteQuads(float extrusion)
     return buildSilhouetteQuads(extrusion, 0, edgeArray.size());
 }
 
+namespace {
+
+// The silhouette quads of one moving copy's volume, lit along `light`, and
+// where the copy draws the mesh; false (and no quads) when there is no such
+// copy or no edge list.
+bool buildInstanceVolume(KesMesh& mesh, const KesVector& light, unsigned int instance, KesMatrix& placement)
+{
+    mesh.silhouetteQuads.clear();
+    if (mesh.owner == nullptr || instance >= mesh.owner->instances.size() || !mesh.hasEdgeList()) {
+        return false;
+    }
+    const KesInstance& copy = *mesh.owner->instances[instance];
+    placement = mesh.volumePlacement(matrixOf(*copy.drawTransform), copy.frame);
+    mesh.classifyFaces(placement, light, false);
+    mesh.buildSilhouetteQuads(kVolumeExtrusion);
+    return true;
+}
+
+}  // namespace
+
 void KesMesh::drawShadowVolume(const KesVector& light, unsigned int instance)
 {
-    silhouetteQuads.clear();
-    if (owner == nullptr || instance >= owner->instances.size() || !hasEdgeList()) {
-        return;
+    KesMatrix placement;
+    if (buildInstanceVolume(*this, light, instance, placement)) {
+        emitPlaced(placement, silhouetteQuads);
     }
-    const KesInstance& copy = *owner->instances[instance];
-    const KesMatrix placement = volumePlacement(matrixOf(*copy.drawTransform), copy.frame);
-    classifyFaces(placement, light, false);
-    buildSilhouetteQuads(kVolumeExtrusion);
-    emitPlaced(placement, silhouetteQuads);
 }
 
 void KesMesh::drawShadowVolumeTwoPass(const KesVector& light, unsigned int instance)
 {
-    silhouetteQuads.clear();
-    if (owner == nullptr || instance >= owner->instances.size() || !hasEdgeList()) {
+    KesMatrix placement;
+    if (!buildInstanceVolume(*this, light, instance, placement)) {
         return;
     }
-    const KesInstance& copy = *owner->instances[instance];
-    const KesMatrix placement = volumePlacement(matrixOf(*copy.drawTransform), copy.frame);
-    classifyFaces(placement, light, false);
-    buildSilhouetteQuads(kVolumeExtrusion);
     glPushMatrix();
     glMultMatrixf(placement.m);
     emitTwoPass(silhouetteQuads);
