@@ -195,7 +195,6 @@ private:
     void makeModels();
     void loadModelNumber(int index);
     void setUpLight();
-    void setUpPointSprites();
     void makePlayers();
     void aimCameras();
 

@@ -39,6 +39,23 @@ const GLfloat kQuadVertices[4][5] = {
 
 }  // namespace
 
+void setUpPointSprites()
+{
+    if (!gPointSpritesSupported)
+        return;
+    const GLfloat attenuation[3] = {1.0f, 0.0f, 0.01f};
+    glPointParameterfvARB(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
+    GLfloat largest = 0.0f;
+    glGetFloatv(GL_POINT_SIZE_MAX_ARB, &largest);
+    if (largest > 100.0f)
+        largest = 100.0f;
+    glPointSize(largest);
+    glPointParameterfARB(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 60.0f);
+    glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, 1.0f);
+    glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, largest);
+    glTexEnvf(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+}
+
 KesParticleSystem::KesParticleSystem()
 {
     init();

@@ -14,6 +14,10 @@ class KesTextureList;
 // Set by the window start-up when the driver offers point sprites with point
 // parameters; without them the snow is drawn as quads only.
 extern bool gPointSpritesSupported;
+// Point size, distance attenuation, fade threshold and texture-coordinate
+// replacement of the sprites, set once after the GL start-up (the loading
+// does it); nothing without point sprites.
+void setUpPointSprites();
 
 class KesParticleSystem {
 public:

@@ -69,24 +69,6 @@ void setRaceState()
     glAlphaFunc(GL_EQUAL, 0.0f);
 }
 
-// Point sprites for the snow, set up as the game's loading does.
-void setUpPointSprites()
-{
-    gPointSpritesSupported = glewIsSupported("GL_ARB_point_sprite GL_ARB_point_parameters");
-    if (!gPointSpritesSupported)
-        return;
-    const GLfloat attenuation[3] = {1.0f, 0.0f, 0.01f};
-    glPointParameterfvARB(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
-    GLfloat largest = 0.0f;
-    glGetFloatv(GL_POINT_SIZE_MAX_ARB, &largest);
-    largest = std::fmin(largest, 100.0f);
-    glPointSize(largest);
-    glPointParameterfARB(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 60.0f);
-    glPointParameterfARB(GL_POINT_SIZE_MIN_ARB, 1.0f);
-    glPointParameterfARB(GL_POINT_SIZE_MAX_ARB, largest);
-    glTexEnvf(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
-}
-
 bool writeBackBuffer(const std::string& path)
 {
     std::vector<uint8_t> bottomUp(size_t(kWidth) * kHeight * 3);
@@ -219,6 +201,9 @@ int main(int argc, char** argv)
     setRaceState();
     setTextureFilterLinear();
     enableMipmaps();
+    // Point sprites for the snow, as the window start-up finds them and the
+    // loading sets them up.
+    gPointSpritesSupported = glewIsSupported("GL_ARB_point_sprite GL_ARB_point_parameters");
     setUpPointSprites();
 
     int status = 0;
