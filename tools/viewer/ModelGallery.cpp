@@ -57,7 +57,9 @@ const float kFieldOfView = 45.0f;
 const float kViewDirection[3] = {0.55f, 0.35f, 1.0f};
 const float kLightPosition[4] = {0.3f, 1.0f, 0.8f, 0.0f};
 
-void setRaceState()
+}  // namespace
+
+void setRaceDrawingState()
 {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -68,13 +70,13 @@ void setRaceState()
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     glEnable(GL_NORMALIZE);
+    glClearDepth(1.0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glAlphaFunc(GL_EQUAL, 0.0f);
     glDisable(GL_BLEND);
 }
-
-}  // namespace
 
 int GalleryPicture::coveredPixels() const
 {
@@ -273,7 +275,7 @@ void ModelGallery::drawBatches(Pass pass)
 
 GalleryPicture ModelGallery::render(Pass pass, int size)
 {
-    setRaceState();
+    setRaceDrawingState();
     glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     fitCamera(size);

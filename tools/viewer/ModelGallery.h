@@ -29,6 +29,12 @@ struct GalleryPicture {
     bool isBackground(int x, int y) const;
 };
 
+// The fixed state the window start-up sets for the race frames, with the
+// less-or-equal depth test that the race's shadow pass leaves (the terrain's
+// multiplied shadow pass draws at equal depth). The gallery renders under
+// it, and so does the world viewer.
+void setRaceDrawingState();
+
 class ModelGallery {
 public:
     enum Model { Mount = 0, Spare = 1, Beer = 2, Column = 3, Tree = 4, Rider1 = 5, Rider2 = 6, Root = 7,

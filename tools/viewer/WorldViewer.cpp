@@ -48,27 +48,6 @@ std::string absolute(const std::string& path)
     return std::filesystem::absolute(path).string();
 }
 
-// The fixed state the window start-up sets for every race frame, with the
-// depth function the race's shadow pass leaves (the terrain's multiplied
-// shadow pass draws at equal depth).
-void setRaceState()
-{
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
-    glClearDepth(1.0);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glAlphaFunc(GL_EQUAL, 0.0f);
-}
-
 bool writeBackBuffer(const std::string& path)
 {
     std::vector<uint8_t> bottomUp(size_t(kWidth) * kHeight * 3);
@@ -198,7 +177,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot enter %s\n", argv[1]);
         return 1;
     }
-    setRaceState();
+    setRaceDrawingState();
     setTextureFilterLinear();
     enableMipmaps();
     // Point sprites for the snow, as the window start-up finds them and the
