@@ -282,18 +282,24 @@ GalleryPicture ModelGallery::render(Pass pass, int size)
     drawBatches(pass);
     glFinish();
 
+    GalleryPicture picture = readBackBuffer(size, size);
+    glClearColor(0, 0, 0, 0);
+    return picture;
+}
+
+GalleryPicture readBackBuffer(int width, int height)
+{
     GalleryPicture picture;
-    picture.width = size;
-    picture.height = size;
-    std::vector<uint8_t> bottomUp(static_cast<size_t>(size) * size * 3);
+    picture.width = width;
+    picture.height = height;
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
     picture.rgb.resize(bottomUp.size());
-    size_t row = static_cast<size_t>(size) * 3;
-    for (int y = 0; y < size; ++y) {
-        std::memcpy(&picture.rgb[y * row], &bottomUp[(size - 1 - y) * row], row);
+    const size_t row = static_cast<size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(&picture.rgb[y * row], &bottomUp[(height - 1 - y) * row], row);
     }
-    glClearColor(0, 0, 0, 0);
     return picture;
 }

@@ -29,6 +29,9 @@ struct GalleryPicture {
     bool isBackground(int x, int y) const;
 };
 
+// The back buffer's width x height pixels, as a picture (top row first).
+GalleryPicture readBackBuffer(int width, int height);
+
 // The fixed state the window start-up sets for the race frames, with the
 // less-or-equal depth test that the race's shadow pass leaves (the terrain's
 // multiplied shadow pass draws at equal depth). The gallery renders under

@@ -50,15 +50,8 @@ std::string absolute(const std::string& path)
 
 bool writeBackBuffer(const std::string& path)
 {
-    std::vector<uint8_t> bottomUp(size_t(kWidth) * kHeight * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<uint8_t> topDown(bottomUp.size());
-    const size_t row = size_t(kWidth) * 3;
-    for (int y = 0; y < kHeight; ++y)
-        std::memcpy(&topDown[size_t(y) * row], &bottomUp[size_t(kHeight - 1 - y) * row], row);
-    return writePng(path, kWidth, kHeight, topDown);
+    const GalleryPicture picture = readBackBuffer(kWidth, kHeight);
+    return writePng(path, picture.width, picture.height, picture.rgb);
 }
 
 // The lowest point across the course at depth z: the valley floor the
