@@ -4,10 +4,7 @@
 
 #include "ModelGallery.h"
 #include "PngWriter.h"
-
-#include <GL/glew.h>
-#include <GL/freeglut.h>
-#include <unistd.h>
+#include "ViewerWindow.h"
 
 #include <cstdio>
 #include <string>
@@ -21,15 +18,6 @@ bool writePicture(const std::string& path, const GalleryPicture& picture)
     return writePng(path, picture.width, picture.height, picture.rgb);
 }
 
-std::string absolute(const std::string& path)
-{
-    if (!path.empty() && path[0] == '/') {
-        return path;
-    }
-    char here[4096];
-    return getcwd(here, sizeof here) != nullptr ? std::string(here) + "/" + path : path;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -38,19 +26,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <game dir> <output dir>\n", argv[0]);
         return 2;
     }
-    std::string outDir = absolute(argv[2]);
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
-    glutInitWindowSize(kSize, kSize);
-    glutCreateWindow("Kestrun models");
-    if (glewInit() != GLEW_OK) {
-        std::fprintf(stderr, "glewInit failed\n");
-        return 1;
-    }
-    // The models name their files relative to the game directory.
-    if (chdir(argv[1]) != 0) {
-        std::fprintf(stderr, "cannot enter %s\n", argv[1]);
-        return 1;
+    const std::string outDir = absolutePath(argv[2]);
+    if (const int exitStatus = openViewerWindow(argc, argv, kSize, kSize, "Kestrun models", argv[1])) {
+        return exitStatus;
     }
 
     int status = 0;

@@ -14,11 +14,10 @@
 #include "KesWorld.h"
 #include "ModelGallery.h"
 #include "PngWriter.h"
+#include "ViewerWindow.h"
 
 #include <GL/glew.h>
-#include <GL/freeglut.h>
 #include <GL/glu.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -42,11 +41,6 @@ struct Camera {
     KesVector target;
     float farPlane;  // the race uses 2000; the overview needs more
 };
-
-std::string absolute(const std::string& path)
-{
-    return std::filesystem::absolute(path).string();
-}
 
 bool writeBackBuffer(const std::string& path)
 {
@@ -154,22 +148,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <game dir> <output dir>\n", argv[0]);
         return 2;
     }
-    const std::string outDir = absolute(argv[2]);
+    const std::string outDir = absolutePath(argv[2]);
     std::error_code failed;
     std::filesystem::create_directories(outDir, failed);
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
-    glutInitWindowSize(kWidth, kHeight);
-    glutCreateWindow("Kestrun course");
-    if (glewInit() != GLEW_OK) {
-        std::fprintf(stderr, "glewInit failed\n");
-        return 1;
-    }
-    // The data set names its files relative to the game directory.
-    if (chdir(argv[1]) != 0) {
-        std::fprintf(stderr, "cannot enter %s\n", argv[1]);
-        return 1;
-    }
+    if (const int exitStatus = openViewerWindow(argc, argv, kWidth, kHeight, "Kestrun course", argv[1]))
+        return exitStatus;
     setRaceDrawingState();
     setTextureFilterLinear();
     enableMipmaps();
