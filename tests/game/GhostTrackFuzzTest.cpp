@@ -131,6 +131,16 @@ void checkLoaded(KesGhostTrack& ghost, const std::string& file, int mutant)
     ASSERT_EQ(line % 2, 0u) << mutant << ": " << log;
 }
 
+// Saves the file as the course's ghost, loads it into the track and checks
+// what the load left.
+void loadMutant(KesGhostTrack& ghost, const std::string& file, int mutant)
+{
+    writeTextFile(kGhostFile, file);
+    std::remove("err.txt");
+    ghost.load(kGhostMap);
+    checkLoaded(ghost, file, mutant);
+}
+
 struct SavesDir : ScratchDir {
     SavesDir() { fs::create_directories("data/saves"); }
 };
@@ -145,11 +155,7 @@ TEST(GhostTrackFuzz, DamagedTracksLoadOrAreSkipped)
     KesGhostTrack ghost;  // one track through all mutants, as the game reloads its ghost
     const int n = iterations();
     for (int i = 0; i < n; ++i) {
-        const std::string file = mutate(seeds[size_t(i) % 3], random);
-        writeTextFile(kGhostFile, file);
-        std::remove("err.txt");
-        ghost.load(kGhostMap);
-        checkLoaded(ghost, file, i);
+        loadMutant(ghost, mutate(seeds[size_t(i) % 3], random), i);
         if (HasFatalFailure())
             return;
     }
@@ -167,10 +173,7 @@ TEST(GhostTrackFuzz, RandomBytesAndOverlongLines)
             c = char(random());
         if (i % 2)
             file = std::string(size_t(random() % 5000), '7') + "\n" + file;  // one enormous number
-        writeTextFile(kGhostFile, file);
-        std::remove("err.txt");
-        ghost.load(kGhostMap);
-        checkLoaded(ghost, file, i);
+        loadMutant(ghost, file, i);
         if (HasFatalFailure())
             return;
     }
