@@ -8,26 +8,14 @@
 //    the light map read from its cache; the goal is at most 100 ms.
 
 #include "ByteReader.h"
+#include "CourseFixture.h"
 #include "KesImage.h"
-#include "KesMaterial.h"
-#include "KesMaterialBatch.h"
-#include "KesObject.h"
-#include "KesTexture.h"
-#include "KesTextureBatch.h"
-#include "KesWorld.h"
-#include "OwnedList.h"
-#include "TestSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
-
-namespace fs = std::filesystem;
+#include <stdexcept>
 
 namespace {
-
-const std::string kMap = "data/maps/twin_paths.rgb";
 
 // The default course's terrain, without GL.
 void buildDefaultCourse(KesWorld& world)
@@ -35,8 +23,8 @@ void buildDefaultCourse(KesWorld& world)
     std::vector<uint8_t> file;
     std::vector<float> heights;
     int columns = 0, rows = 0;
-    if (!readWholeFile((gameDataDir() + "/" + kMap).c_str(), file) ||
-        KesWorld::decodeHeightMap(file, kMap.c_str(), heights, columns, rows) != 0 ||
+    if (!readWholeFile((gameDataDir() + "/" + kCourseMap).c_str(), file) ||
+        KesWorld::decodeHeightMap(file, kCourseMap, heights, columns, rows) != 0 ||
         world.buildTerrain(heights.data(), columns, rows) != 0)
         throw std::runtime_error("no generated course in " + gameDataDir());
 }
@@ -76,21 +64,6 @@ void LightMapBlurPass(benchmark::State& state)
 }
 BENCHMARK(LightMapBlurPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A working directory with the data set and a private copy of the maps, so
-// the cache written by the first load is the one the timed loads read.
-class CourseDirectory : public ScratchDir {
-public:
-    CourseDirectory()
-    {
-        const fs::path data = fs::path(gameDataDir()) / "data";
-        fs::create_directories("data/maps");
-        for (const char* folder : {"textures", "models"})
-            fs::create_directory_symlink(data / folder, fs::path("data") / folder);
-        for (const char* file : {"twin_paths.rgb", "twin_paths_conv.bmp", "twin_paths.bmp", "twin_paths.txt"})
-            fs::copy_file(data / "maps" / file, fs::path("data/maps") / file);
-    }
-};
-
 void WorldLoadWarmCache(benchmark::State& state)
 {
     CourseDirectory directory;
@@ -99,21 +72,19 @@ void WorldLoadWarmCache(benchmark::State& state)
     enableMipmaps();
     // The game has loaded every model by loading step 13; the world finds
     // them in the list. The first world bakes and caches the light map.
-    KesTextureList textures;
-    std::vector<KesTextureBatch*> textureBatches;
-    std::vector<KesMaterialBatch*> materialBatches;
-    std::vector<KesMaterial*> materials;
-    std::vector<KesObject*> models;
+    GameLists lists;
     // Each world's scenery copies are listed in the models; they go with it.
     auto forgetCopies = [&] {
-        for (KesObject* model : models)
+        for (KesObject* model : lists.models)
             model->placedObjects.clear();
     };
-    delete new KesWorld(kMap.c_str(), &textures, textureBatches, materialBatches, materials, models);
+    lists.makeWorld();
+    lists.world.reset();
     forgetCopies();
     for (auto _ : state) {
         {
-            KesWorld world(kMap.c_str(), &textures, textureBatches, materialBatches, materials, models);
+            KesWorld world(kCourseMap, &lists.textures, lists.textureBatches, lists.materialBatches,
+                           lists.materials, lists.models);
             glFinish();
             benchmark::DoNotOptimize(world.stripVertexBuffer);
             state.PauseTiming();
@@ -121,10 +92,6 @@ void WorldLoadWarmCache(benchmark::State& state)
         forgetCopies();
         state.ResumeTiming();
     }
-    deleteAll(models);
-    deleteAll(materials);
-    deleteAll(materialBatches);
-    deleteAll(textureBatches);
 }
 BENCHMARK(WorldLoadWarmCache)->Unit(benchmark::kMillisecond)->Iterations(20);
 

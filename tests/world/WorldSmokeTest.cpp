@@ -4,67 +4,20 @@
 // start toward the far wall, and the terrain draws with its four textures.
 // Pictures go to test-output for people to look at.
 
+#include "CourseFixture.h"
 #include "KesInstance.h"
-#include "KesMaterial.h"
-#include "KesMaterialBatch.h"
-#include "KesObject.h"
-#include "KesTexture.h"
-#include "KesTextureBatch.h"
-#include "KesWorld.h"
-#include "OwnedList.h"
-#include "TestSupport.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kMap = "data/maps/twin_paths.rgb";
 const char* const kCache = "data/maps/twin_paths_12_4_8_0.00_0.71_0.71.bmp";
-
-// The data set's pictures and models, and a private copy of its maps (the
-// light-map cache is written next to them).
-class CourseDirectory : public ScratchDir {
-public:
-    CourseDirectory()
-    {
-        const fs::path data = fs::path(gameDataDir()) / "data";
-        fs::create_directories("data/maps");
-        for (const char* folder : {"textures", "models"})
-            fs::create_directory_symlink(data / folder, fs::path("data") / folder);
-        for (const char* file : {"twin_paths.rgb", "twin_paths_conv.bmp", "twin_paths.bmp", "twin_paths.txt"})
-            fs::copy_file(data / "maps" / file, fs::path("data/maps") / file);
-    }
-};
-
-// What the game hands the world, freed in the game's order.
-struct GameLists {
-    KesTextureList textures;
-    std::vector<KesTextureBatch*> textureBatches;
-    std::vector<KesMaterialBatch*> materialBatches;
-    std::vector<KesMaterial*> materials;
-    std::vector<KesObject*> models;
-    std::unique_ptr<KesWorld> world;
-
-    void makeWorld()
-    {
-        world = std::make_unique<KesWorld>(kMap, &textures, textureBatches, materialBatches, materials, models);
-    }
-    ~GameLists()
-    {
-        world.reset();
-        deleteAll(models);
-        deleteAll(materials);
-        deleteAll(materialBatches);
-        deleteAll(textureBatches);
-    }
-};
 
 void setUpView(const KesVector& eye, const KesVector& target, double farPlane)
 {
