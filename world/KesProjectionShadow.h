@@ -22,6 +22,7 @@
 #include <vector>
 
 class KesMatrix;
+class KesWorld;
 
 // The terrain as the shadow reads it (the KesWorld grid fields).
 struct KesShadowTerrain {
@@ -32,6 +33,9 @@ struct KesShadowTerrain {
     float cellSizeZ = 50.0f;
     dGeomID geom = nullptr;  // the collision mesh the corners are dropped on
 };
+
+// The course's grid and collision mesh as the shadow reads them.
+KesShadowTerrain shadowTerrainOf(const KesWorld& world);
 
 class KesProjectionShadow {
 public:

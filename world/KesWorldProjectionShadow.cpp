@@ -35,7 +35,9 @@ KesShadowVertex* copyOut(const std::vector<KesShadowVertex>& triangles, int* ver
     return out;
 }
 
-KesShadowTerrain terrainOf(const KesWorld& world)
+}  // namespace
+
+KesShadowTerrain shadowTerrainOf(const KesWorld& world)
 {
     KesShadowTerrain terrain;
     terrain.heights = world.heights;
@@ -47,8 +49,6 @@ KesShadowTerrain terrainOf(const KesWorld& world)
     return terrain;
 }
 
-}  // namespace
-
 // The trace is appended to: the beer manager empties it before the first beer.
 KesShadowVertex* KesWorld::makeProjectionShadow(KesActionObject* object, KesVector* light, int* vertexCount)
 {
@@ -57,7 +57,7 @@ KesShadowVertex* KesWorld::makeProjectionShadow(KesActionObject* object, KesVect
     KesVector boxMin, boxMax;
     model.getBoundingBox(boxMin, boxMax);
     FILE* trace = openFile("projectionShadow.txt", "a");
-    KesProjectionShadow shadow(terrainOf(*this), *light, trace);
+    KesProjectionShadow shadow(shadowTerrainOf(*this), *light, trace);
     shadow.coverBox(modelToWorld(object->transform, model), boxMin, boxMax, false);
     const std::vector<KesShadowVertex> triangles = shadow.build();
     if (trace)
@@ -76,7 +76,7 @@ KesShadowVertex* KesWorld::makeProjectionShadow(KesPlacedObject* object, KesVect
     const KesMatrix toWorld = modelToWorld(object->transform, model);
     toWorld.dump();
     FILE* trace = openFile("projectionShadow.txt", "w");
-    KesProjectionShadow shadow(terrainOf(*this), *light, trace);
+    KesProjectionShadow shadow(shadowTerrainOf(*this), *light, trace);
     shadow.coverBox(toWorld, boxMin, boxMax, true);
     shadow.useFootprint();
     const std::vector<KesShadowVertex> triangles = shadow.build();

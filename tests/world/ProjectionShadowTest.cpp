@@ -71,18 +71,6 @@ struct Beer {
     }
 };
 
-KesShadowTerrain terrainOf(const KesWorld& world)
-{
-    KesShadowTerrain t;
-    t.heights = world.heights;
-    t.columns = world.columns;
-    t.rows = world.rows;
-    t.cellSizeX = world.cellSizeX;
-    t.cellSizeZ = world.cellSizeZ;
-    t.geom = world.terrainGeom;
-    return t;
-}
-
 float xzArea(const KesShadowVertex& a, const KesShadowVertex& b, const KesShadowVertex& c)
 {
     return 0.5f * std::fabs((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z));
@@ -130,7 +118,7 @@ TEST(ProjectionShadow, LiesJustAboveTheGroundAndTilesTheDroppedSquare)
         EXPECT_EQ(count % 3, 0);
 
         // The same steps by hand give the dropped corners to compare with.
-        KesProjectionShadow steps(terrainOf(*world), light, nullptr);
+        KesProjectionShadow steps(shadowTerrainOf(*world), light, nullptr);
         steps.coverBox(beer.toWorld(), KesVector(beer.model.bboxMin), KesVector(beer.model.bboxMax), false);
         const std::vector<KesShadowVertex> again = steps.build();
         ASSERT_EQ(int(again.size()), count);
@@ -160,7 +148,7 @@ TEST(ProjectionShadow, OnFlatGroundTheDroppedCornersFormTheSquaresRectangle)
 {
     std::unique_ptr<KesWorld> world = makeCourse(flat);
     Beer beer(212.3f, 31.5f, 187.9f);
-    KesProjectionShadow steps(terrainOf(*world), beerLight(), nullptr);
+    KesProjectionShadow steps(shadowTerrainOf(*world), beerLight(), nullptr);
     steps.coverBox(beer.toWorld(), KesVector(beer.model.bboxMin), KesVector(beer.model.bboxMax), false);
     steps.build();
     const KesShadowVertex* d = steps.drop;
@@ -265,7 +253,7 @@ TEST(ProjectionShadow, PolygonsAreCutFromBothEnds)
 TEST(ProjectionShadow, CrossingsAtTheEndsOfEdgesAndSidesCount)
 {
     std::unique_ptr<KesWorld> world = makeCourse([](int, int) { return 0.0f; });
-    KesProjectionShadow steps(terrainOf(*world), beerLight(), nullptr);
+    KesProjectionShadow steps(shadowTerrainOf(*world), beerLight(), nullptr);
     const KesVector square[4] = {{150, 0, 60}, {150, 0, 140}, {225, 0, 140}, {225, 0, 100}};
     steps.setSquare(square);
     steps.build();
