@@ -59,19 +59,7 @@ KesAddObject::KesAddObject(const char* line)
     int fields = std::sscanf(line, "%d %20s %c %c %c", &readId, name, &r, &g, &b);
     if (fields >= 2 && std::strlen(name) > 19)
         fields = 1;  // a name longer than its 20-byte field is no name
-    if (fields >= 1)
-        id = readId;
-    if (fields >= 3)
-        red = static_cast<unsigned char>(r);
-    if (fields >= 4)
-        green = static_cast<unsigned char>(g);
-    if (fields == 5) {
-        blue = static_cast<unsigned char>(b);
-        modelPath = std::string(kModelFolder) + name;
-        lineRead = true;
-    } else {
-        logBadLine(fields);
-    }
+    lineRead = keepScannedFields(fields, readId, name, r, g, b);
 }
 
 KesAddObject::~KesAddObject()
@@ -117,6 +105,14 @@ void KesAddObject::setFromLine(const char* line, const KesModelLoader& loadModel
     int fields = std::sscanf(line, "%d %199s %d %d %d", &readId, name, &r, &g, &b);
     if (fields >= 2 && std::strlen(name) > kMaxModelName)
         fields = 1;  // a name longer than its field is no name
+    if (!keepScannedFields(fields, readId, name, r, g, b))
+        return;
+    modelIndex = loadModelAt(modelPath.c_str());
+    lineRead = true;
+}
+
+bool KesAddObject::keepScannedFields(int fields, int readId, const char* name, int r, int g, int b)
+{
     if (fields >= 1)
         id = readId;
     if (fields >= 3)
@@ -125,12 +121,11 @@ void KesAddObject::setFromLine(const char* line, const KesModelLoader& loadModel
         green = static_cast<unsigned char>(g);
     if (fields != 5) {
         logBadLine(fields);
-        return;
+        return false;
     }
     blue = static_cast<unsigned char>(b);
     modelPath = std::string(kModelFolder) + name;
-    modelIndex = loadModelAt(modelPath.c_str());
-    lineRead = true;
+    return true;
 }
 
 bool KesAddObject::matchesColour(const uint8_t* pixel) const

@@ -70,6 +70,10 @@ public:
     void rotatePlaced(std::vector<KesObject*>& models, float angle, int copy);
 
 private:
+    // Keeps what the scan of a type line read: the id, then the colour bytes
+    // in order, and with all five fields the blue and the model path. False,
+    // with the "err.txt" lines, when fields are missing.
+    bool keepScannedFields(int fields, int readId, const char* name, int r, int g, int b);
     KesObject* model(std::vector<KesObject*>& models) const;
     const KesPlacementTransform* takeTransform();
     std::vector<std::unique_ptr<KesInstance>> placedInstances;
