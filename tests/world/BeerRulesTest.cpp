@@ -36,6 +36,17 @@ protected:
         return beer;
     }
 
+    // One active, visible beer at the origin in a manager of its own (no
+    // shadow), for table cases that each start afresh.
+    KesActionObject* addLoneBeer(KesManageActionObject& manager)
+    {
+        KesActionObject* beer = new KesActionObject(&model);
+        beer->active = beer->visible1 = beer->visible2 = 1;
+        manager.objects.push_back(beer);
+        manager.drawShadow.push_back(1);
+        return beer;
+    }
+
     static KesShadowVertex* numberedShadow(int count, float base)
     {
         KesShadowVertex* shadow = new KesShadowVertex[count];
@@ -72,10 +83,7 @@ TEST_F(Beers, ARiderCollectsABeerStrictlyWithinReach)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KesManageActionObject fresh;
-        KesActionObject* beer = new KesActionObject(&model);
-        beer->active = beer->visible1 = beer->visible2 = 1;
-        fresh.objects.push_back(beer);
-        fresh.drawShadow.push_back(1);
+        KesActionObject* beer = addLoneBeer(fresh);
         EXPECT_EQ(fresh.update(c.offset), c.collected);
         EXPECT_EQ(beer->active, c.collected ? 0 : 1);
         EXPECT_EQ(beer->visible1, c.visible);
@@ -118,10 +126,7 @@ TEST_F(Beers, SplitScreenPickUpGoesToPlayerOneOnATie)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KesManageActionObject fresh;
-        KesActionObject* beer = new KesActionObject(&model);
-        beer->active = beer->visible1 = beer->visible2 = 1;
-        fresh.objects.push_back(beer);
-        fresh.drawShadow.push_back(1);
+        KesActionObject* beer = addLoneBeer(fresh);
         bool collected1 = false, collected2 = false;
         fresh.updateSplit(c.rider1, c.rider2, &collected1, &collected2);
         EXPECT_EQ(collected1, c.collected1);
