@@ -76,7 +76,10 @@ void KesGame::queueDebugText()
 
 void KesGame::runFrame()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Depth and stencil share their buffer: cleared together it is one fill,
+    // the depth alone must keep every stencil value (a software renderer then
+    // reads and writes each pixel). Every stencil pass clears its own first.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glLoadIdentity();
     switch (frameKindFor(state)) {
     case FrameKind::LoadingStep:

@@ -49,13 +49,16 @@ void KesGame::raceFrame()
     camera.look();
     float eye[3];
     eyeOf(camera, eye);
-    sky->draw(eye);
     glCallList(lightList);
     glEnable(GL_LIGHTING);
     drawBatches();
     if (gTerrainWireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     world->render();
+    // The sky after the opaque scene: the same picture, but it only shades
+    // the pixels the course leaves empty (on a software renderer a sky under
+    // the course costs as much as a fifth of the frame).
+    sky->draw(eye);
     glBindTexture(GL_TEXTURE_2D, gBeerShadowTexture);
     beers.draw();
     // Over the scene, under the riders' shadows.
@@ -95,11 +98,11 @@ void KesGame::splitRaceFrame()
         camera.look();
         float eye[3];
         eyeOf(camera, eye);
-        sky->draw(eye);
         glCallList(lightList);
         glEnable(GL_LIGHTING);
         drawBatchesForView(view);
         world->render();
+        sky->draw(eye);  // after the opaque scene, as in the one-player frame
         glBindTexture(GL_TEXTURE_2D, gBeerShadowTexture);
         beers.draw();
         drawShadowVolumes();

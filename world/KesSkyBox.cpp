@@ -89,9 +89,16 @@ void KesSkyBox::buildDisplayList()
 
 void KesSkyBox::draw(const float* position)
 {
+    // The box lies at the far end of the depth range and passes only where
+    // the depth is still cleared: drawn first it shows as always, drawn
+    // after the opaque scene it shades only the pixels nothing else covers.
+    glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT);
+    glDepthRange(1.0, 1.0);
+    glDepthFunc(GL_LEQUAL);
     glPushMatrix();
     glTranslatef(position[0], position[1], position[2]);
     glRotatef(kTiltDegrees, 1.0f, 0.0f, 0.0f);
     glCallList(displayList);
     glPopMatrix();
+    glPopAttrib();
 }

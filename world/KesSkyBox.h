@@ -1,7 +1,9 @@
 #pragma once
 // Six sky pictures on the inside of a small cube that is always centred on
-// the eye. Drawn first in a view with depth writes off, so everything drawn
-// afterwards covers it and the sky looks infinitely far away.
+// the eye, drawn at the far end of the depth range with depth writes off:
+// drawn first, everything drawn afterwards covers it; drawn after the opaque
+// scene, it fills only what is still empty. Either way the sky looks
+// infinitely far away.
 
 #include <GL/glew.h>
 

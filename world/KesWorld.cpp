@@ -50,7 +50,8 @@ KesWorld::~KesWorld()
     release();
     releaseTerrain();
     for (GLuint* buffer : {&stripVertexBuffer, &snowTexCoordBuffer, &grassTexCoordBuffer, &lightMapTexCoordBuffer,
-                           &shadowStripVertexBuffer, &shadowStripTexCoordBuffer, &shadowTexCoordBuffer}) {
+                           &shadowStripVertexBuffer, &shadowStripTexCoordBuffer, &shadowTexCoordBuffer,
+                           &terrainGroupBuffer}) {
         if (*buffer != 0)
             glDeleteBuffersARB(1, buffer);
         *buffer = 0;

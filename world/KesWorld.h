@@ -106,6 +106,37 @@ public:
     // ---- Light map and drawing ----------------------------------------------
     void createLightMap(int texelsPerCell, int blurPasses, int blurRadius, const char* mapPath);
     void render();
+    // True when render() multiplies the baked shadows in its one textured
+    // pass (a fifth texture unit) instead of a second pass over the strips.
+    bool shadowsInTerrainPass() const;
+
+    // The terrain's strip triangles grouped by the optional texture units
+    // they need: a triangle with no grass (or no ice) at its three corners
+    // gets exactly the same colour without that unit, and one whose shadow
+    // texels are all white without the shadow unit. Drawing each group with
+    // only its units saves a software renderer most of the sampling.
+    enum TerrainUnit { kTerrainGrass = 1, kTerrainIce = 2, kTerrainShadow = 4 };
+    // Snow and light map alone, with grass, with grass and shadows, with
+    // every unit.
+    static constexpr int kTerrainGroups = 4;
+    static const int kTerrainGroupUnits[kTerrainGroups];
+    static int terrainGroupOf(int units);
+    struct TerrainGroups {
+        std::vector<GLuint> indices;  // strip vertex indices, GL_TRIANGLES, group after group
+        GLsizei first[kTerrainGroups] = {};
+        GLsizei count[kTerrainGroups] = {};
+    };
+    // Triangle t (0 .. 2W-3) of row z has the strip vertices 2Wz+t .. 2Wz+t+2,
+    // in the order a strip gives them. `weights` are the material weights of
+    // the grid points (snow, grass, ice; nullptr: snow everywhere);
+    // `shadowed` holds one flag per triangle, row after row (empty: none).
+    static TerrainGroups groupTerrainTriangles(int gridColumns, int gridRows, const float* weights,
+                                               const std::vector<bool>& shadowed);
+    // Whether a strip triangle can sample a texel other than white (255)
+    // from a linearly filtered, clamped texture without mipmaps, given the
+    // texture coordinates of the strip vertices.
+    static std::vector<bool> shadowedTriangles(int gridColumns, int gridRows, const std::vector<float>& texCoords,
+                                               const std::vector<unsigned char>& texels, int width, int height);
     void renderShadowStrips();
     void drawWalls();
     void drawNormals();
@@ -203,6 +234,9 @@ public:
     std::vector<KesAddObject*> objectTypes;
     GLuint shadowTexCoordBuffer = 0;
     bool wireframe = false;
+    // Draws the terrain the plain way: every row strip with every unit, the
+    // shadows in a second pass. The same picture, slower; tests compare.
+    bool referencePasses = false;
 
     // Counts derived from the grid.
     int stripVertexCount() const { return 2 * columns * (rows - 1); }
@@ -235,8 +269,21 @@ private:
     bool loadCachedLightMap(const std::string& cacheName, int textureWidth, int textureHeight);
     void addLightMapTexture(const KesImage& image);
     void uploadTerrainBuffers();
+    void drawTerrainStrips() const;
+    void multiplyShadowsOverTerrain();
+    void leaveStateAsTheShadowPass();
     float interpolate(const float* values, int stride, int channel, float x, float z) const;
     int castUpRay(const KesVector& eye, dContactGeom* hit);
 
     GLuint whiteTexture = 0;  // the shadow pass's texture until a baked one exists
+
+    // The terrain groups in one index buffer, and what they were made from.
+    void updateTerrainGroups();
+    void drawTerrainGroups(bool shadowsInPass);
+    GLuint terrainGroupBuffer = 0;
+    TerrainGroups terrainGroups;
+    const float* groupedWeights = nullptr;
+    GLuint groupedShadowTexture = 0;
+    GLuint groupedShadowTexCoords = 0;
+    GLuint groupedVertices = 0;
 };

@@ -238,7 +238,13 @@ void KesWorld::addLightMapTexture(const KesImage& image)
         return;
     terrainTextures.push_back(int(textures->size()));
     setTextureWrapClampToEdge();
-    textures->push_back(new KesTexture(image));
+    // Every texel is grey: one channel holds the same picture in a quarter
+    // of the memory the renderer gives an RGB texture.
+    KesImage grey;
+    grey.allocate(image.width, image.height, GL_LUMINANCE8, GL_LUMINANCE);
+    for (size_t i = 0; i < size_t(image.width) * size_t(image.height); ++i)
+        grey.pixels[i] = image.pixels[3 * i];
+    textures->push_back(new KesTexture(grey));
     setTextureWrapRepeat();
 }
 

@@ -1,9 +1,16 @@
-// Drawing the terrain: the static vertex buffers, one pass of four texture
-// units (snow, grass, ice, light map) and the multiplicative shadow pass.
+// Drawing the terrain: the static vertex buffers and one pass of five
+// texture units (snow, grass, ice, light map, baked shadows) over the
+// triangles grouped by the units they need; or, with fewer units or for
+// comparison, every row strip with four units and the shadows multiplied in
+// a second pass.
 
 #include "KesWorld.h"
 
 #include "KesTexture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -68,12 +75,241 @@ void KesWorld::uploadTerrainBuffers()
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, white);
 }
 
+// Every set of units a triangle can need falls into the first group that
+// has them all: each group is one more program the renderer compiles and
+// keeps, so the rare sets share the group with every unit.
+const int KesWorld::kTerrainGroupUnits[KesWorld::kTerrainGroups] = {
+    0, kTerrainGrass, kTerrainGrass | kTerrainShadow, kTerrainGrass | kTerrainIce | kTerrainShadow};
+
+int KesWorld::terrainGroupOf(int units)
+{
+    for (int group = 0; group < kTerrainGroups; ++group)
+        if ((units & ~kTerrainGroupUnits[group]) == 0)
+            return group;
+    return kTerrainGroups - 1;
+}
+
+KesWorld::TerrainGroups KesWorld::groupTerrainTriangles(int gridColumns, int gridRows, const float* weights,
+                                                        const std::vector<bool>& shadowed)
+{
+    TerrainGroups groups;
+    if (gridColumns < 2 || gridRows < 2)
+        return groups;
+    const int W = gridColumns;
+    const int perRow = 2 * W - 2;
+    // The material of strip vertex v of row z: grid point (v / 2, z + v % 2).
+    auto needs = [&](int z, int v) {
+        if (!weights)
+            return 0;
+        const float* w = weights + (size_t(v / 2) + size_t(z + v % 2) * size_t(W)) * 3;
+        return (w[1] > 0.0f ? kTerrainGrass : 0) | (w[2] > 0.0f ? kTerrainIce : 0);
+    };
+    std::vector<std::vector<GLuint>> lists(kTerrainGroups);
+    for (int z = 0; z < gridRows - 1; ++z)
+        for (int t = 0; t < perRow; ++t) {
+            int units = needs(z, t) | needs(z, t + 1) | needs(z, t + 2);
+            const size_t triangle = size_t(z) * size_t(perRow) + size_t(t);
+            if (triangle < shadowed.size() && shadowed[triangle])
+                units |= kTerrainShadow;
+            const int group = terrainGroupOf(units);
+            // Odd triangles of a strip swap their first two vertices, which
+            // keeps every triangle facing the same way.
+            const GLuint base = GLuint(2 * W * z + t);
+            const GLuint a = t % 2 == 0 ? base : base + 1;
+            const GLuint b = t % 2 == 0 ? base + 1 : base;
+            lists[size_t(group)].insert(lists[size_t(group)].end(), {a, b, base + 2});
+        }
+    for (int group = 0; group < kTerrainGroups; ++group) {
+        groups.first[group] = GLsizei(groups.indices.size());
+        groups.count[group] = GLsizei(lists[size_t(group)].size());
+        groups.indices.insert(groups.indices.end(), lists[size_t(group)].begin(), lists[size_t(group)].end());
+    }
+    return groups;
+}
+
+std::vector<bool> KesWorld::shadowedTriangles(int gridColumns, int gridRows, const std::vector<float>& texCoords,
+                                              const std::vector<unsigned char>& texels, int width, int height)
+{
+    const int W = gridColumns;
+    const int perRow = 2 * W - 2;
+    std::vector<bool> shadowed;
+    if (gridColumns < 2 || gridRows < 2 || width < 1 || height < 1 ||
+        texels.size() < size_t(width) * size_t(height) ||
+        texCoords.size() < size_t(4) * size_t(W) * size_t(gridRows - 1))
+        return std::vector<bool>(size_t(std::max(0, gridRows - 1)) * size_t(std::max(0, perRow)), true);
+    // Rows of the texture that hold a texel other than white, and per row the
+    // first and last such column, for a quick test of a rectangle.
+    std::vector<int> firstDark(size_t(height), width), lastDark(size_t(height), -1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (texels[size_t(y) * size_t(width) + size_t(x)] != 255) {
+                firstDark[size_t(y)] = std::min(firstDark[size_t(y)], x);
+                lastDark[size_t(y)] = x;
+            }
+    // A linear filter reads the texels around s * size - 0.5; one more on
+    // each side covers any rounding of the interpolated coordinates.
+    auto texelRange = [](float lowest, float highest, int size, int& from, int& to) {
+        from = std::max(0, int(std::floor(lowest * float(size) - 0.5f)) - 1);
+        to = std::min(size - 1, int(std::floor(highest * float(size) - 0.5f)) + 2);
+    };
+    shadowed.assign(size_t(gridRows - 1) * size_t(perRow), false);
+    for (int z = 0; z < gridRows - 1; ++z)
+        for (int t = 0; t < perRow; ++t) {
+            const float* st = texCoords.data() + (size_t(2 * W * z) + size_t(t)) * 2;
+            const float sLow = std::min({st[0], st[2], st[4]}), sHigh = std::max({st[0], st[2], st[4]});
+            const float tLow = std::min({st[1], st[3], st[5]}), tHigh = std::max({st[1], st[3], st[5]});
+            int x0, x1, y0, y1;
+            texelRange(sLow, sHigh, width, x0, x1);
+            texelRange(tLow, tHigh, height, y0, y1);
+            bool dark = false;
+            for (int y = y0; y <= y1 && !dark; ++y)
+                dark = firstDark[size_t(y)] <= x1 && lastDark[size_t(y)] >= x0 &&
+                       std::any_of(texels.begin() + std::ptrdiff_t(size_t(y) * size_t(width) + size_t(x0)),
+                                   texels.begin() + std::ptrdiff_t(size_t(y) * size_t(width) + size_t(x1) + 1),
+                                   [](unsigned char texel) { return texel != 255; });
+            shadowed[size_t(z) * size_t(perRow) + size_t(t)] = dark;
+        }
+    return shadowed;
+}
+
+namespace {
+
+// The baked shadow texture's texels (its red channel) and the texture
+// coordinates of its strip vertices, read back from GL. False when the
+// texture is filtered through mipmaps, which the white test does not cover.
+bool readShadowTexture(GLuint texture, GLuint texCoordBuffer, size_t texCoordFloats,
+                       std::vector<unsigned char>& texels, int& width, int& height, std::vector<float>& texCoords)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint minFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    if (minFilter != GL_LINEAR && minFilter != GL_NEAREST)
+        return false;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width < 1 || height < 1)
+        return false;
+    texels.resize(size_t(width) * size_t(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+    texCoords.resize(texCoordFloats);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, texCoordBuffer);
+    glGetBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, GLsizeiptrARB(texCoordFloats * sizeof(float)), texCoords.data());
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    return true;
+}
+
+// The baked shadows are grey: one channel holds the same texels in a
+// quarter of the memory the renderer gives RGB. Made again from the texels
+// read back; a copy from the frame buffer into a one-channel texture would
+// cost the renderer a conversion program instead.
+void keepGreyOnly(GLuint texture, const std::vector<unsigned char>& texels, int width, int height)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8, width, height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, texels.data());
+}
+
+void setUnitEnabled(GLenum unit, bool enabled)
+{
+    glActiveTextureARB(unit);
+    if (enabled)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
+// Made again whenever the material or the baked shadows change.
+void KesWorld::updateTerrainGroups()
+{
+    if (terrainGroupBuffer != 0 && groupedWeights == materialWeights && groupedShadowTexture == shadowTexture &&
+        groupedShadowTexCoords == shadowTexCoordBuffer && groupedVertices == stripVertexBuffer)
+        return;
+    std::vector<bool> shadowed;
+    if (shadowTexture != 0 && shadowTexCoordBuffer != 0) {
+        std::vector<unsigned char> texels;
+        std::vector<float> texCoords;
+        int width = 0, height = 0;
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        if (readShadowTexture(shadowTexture, shadowTexCoordBuffer, size_t(stripVertexCount()) * 2, texels, width,
+                              height, texCoords)) {
+            shadowed = shadowedTriangles(columns, rows, texCoords, texels, width, height);
+            keepGreyOnly(shadowTexture, texels, width, height);
+        } else {
+            shadowed.assign(size_t(rows - 1) * size_t(2 * columns - 2), true);
+        }
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    }
+    terrainGroups = groupTerrainTriangles(columns, rows, materialWeights, shadowed);
+    if (terrainGroupBuffer == 0)
+        glGenBuffersARB(1, &terrainGroupBuffer);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, terrainGroupBuffer);
+    glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GLsizeiptrARB(terrainGroups.indices.size() * sizeof(GLuint)),
+                    terrainGroups.indices.data(), GL_STATIC_DRAW_ARB);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    terrainGroups.indices = std::vector<GLuint>();
+    groupedWeights = materialWeights;
+    groupedShadowTexture = shadowTexture;
+    groupedShadowTexCoords = shadowTexCoordBuffer;
+    groupedVertices = stripVertexBuffer;
+}
+
+// Each group with only the units it needs; all units are enabled again
+// afterwards. Without the shadows in the pass, unit 4 stays as it is.
+void KesWorld::drawTerrainGroups(bool shadowsInPass)
+{
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, terrainGroupBuffer);
+    for (int group = 0; group < kTerrainGroups; ++group) {
+        if (terrainGroups.count[group] == 0)
+            continue;
+        const int units = kTerrainGroupUnits[group];
+        setUnitEnabled(GL_TEXTURE1_ARB, (units & kTerrainGrass) != 0);
+        setUnitEnabled(GL_TEXTURE2_ARB, (units & kTerrainIce) != 0);
+        if (shadowsInPass)
+            setUnitEnabled(GL_TEXTURE4_ARB, (units & kTerrainShadow) != 0);
+        glDrawElements(GL_TRIANGLES, terrainGroups.count[group], GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(size_t(terrainGroups.first[group]) * sizeof(GLuint)));
+    }
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    setUnitEnabled(GL_TEXTURE1_ARB, true);
+    setUnitEnabled(GL_TEXTURE2_ARB, true);
+    if (shadowsInPass)
+        setUnitEnabled(GL_TEXTURE4_ARB, true);
+}
+
+void KesWorld::drawTerrainStrips() const
+{
+    // One call for all rows: the same strips as one glDrawArrays a row.
+    std::vector<GLint> firsts(size_t(rows - 1));
+    std::vector<GLsizei> counts(size_t(rows - 1), 2 * columns);
+    for (int z = 0; z < rows - 1; ++z)
+        firsts[size_t(z)] = 2 * columns * z;
+    glMultiDrawArrays(GL_TRIANGLE_STRIP, firsts.data(), counts.data(), rows - 1);
+}
+
+bool KesWorld::shadowsInTerrainPass() const
+{
+    if (referencePasses || shadowTexture == 0 || shadowTexCoordBuffer == 0)
+        return false;
+    static const GLint units = [] {
+        GLint count = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &count);
+        return count;
+    }();
+    return units >= 5;
+}
+
 void KesWorld::render()
 {
     // A course whose height map failed has nothing to draw.
     if (stripVertexBuffer == 0 || terrainTextures.size() < 4 || !textures)
         return;
     KesTextureList& list = *textures;
+    if (!referencePasses)
+        updateTerrainGroups();
 
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
@@ -129,10 +365,33 @@ void KesWorld::render()
     bindArray(lightMapTexCoordBuffer);
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
 
-    for (int z = 0; z < rows - 1; ++z)
-        glDrawArrays(GL_TRIANGLE_STRIP, 2 * columns * z, 2 * columns);
+    // Unit 4: the baked scenery shadows multiplied in the same pass. A
+    // second pass that multiplies the frame buffer over the same strips
+    // gives the same picture (within one step of rounding) but shades every
+    // terrain pixel a second time, a sixth of the frame on a software
+    // renderer.
+    const bool shadowsInPass = shadowsInTerrainPass();
+    if (shadowsInPass) {
+        useTextureUnit(GL_TEXTURE4_ARB);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        bindArray(shadowTexCoordBuffer);
+        glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    }
+
+    if (referencePasses)
+        drawTerrainStrips();
+    else
+        drawTerrainGroups(shadowsInPass);
 
     glDisableClientState(GL_COLOR_ARRAY);
+    if (shadowsInPass) {
+        useTextureUnit(GL_TEXTURE4_ARB);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_TEXTURE_2D);
+    }
     useTextureUnit(GL_TEXTURE3_ARB);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisable(GL_TEXTURE_2D);
@@ -147,7 +406,31 @@ void KesWorld::render()
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 
-    // The baked scenery shadows, multiplied over the terrain.
+    if (!shadowsInPass)
+        multiplyShadowsOverTerrain();
+    else
+        leaveStateAsTheShadowPass();
+
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    bindArray(0);
+    if (wireframe)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+// What the separate pass leaves set, for whatever is drawn next.
+void KesWorld::leaveStateAsTheShadowPass()
+{
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    if (glBlendEquationEXT != nullptr)
+        glBlendEquationEXT(GL_FUNC_ADD_EXT);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+}
+
+// The baked scenery shadows (white until a bake), multiplied over the
+// terrain drawn just before, with the vertex array still bound.
+void KesWorld::multiplyShadowsOverTerrain()
+{
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ZERO, GL_SRC_COLOR);
@@ -160,17 +443,11 @@ void KesWorld::render()
     }
     glDepthMask(GL_FALSE);
     glBindTexture(GL_TEXTURE_2D, shadowTexture != 0 ? shadowTexture : whiteTexture);
-    for (int z = 0; z < rows - 1; ++z)
-        glDrawArrays(GL_TRIANGLE_STRIP, 2 * columns * z, 2 * columns);
+    drawTerrainStrips();
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    bindArray(0);
-    if (wireframe)
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
 void KesWorld::renderShadowStrips()

@@ -126,14 +126,14 @@ void timedFrame(KesGame& game, std::vector<Pass>& passes)
     KesCamera& camera = *game.cameras[0];
     camera.look();
     lap();
-    float eye[3] = {camera.position().x, camera.position().y, camera.position().z};
-    game.sky->draw(eye);
-    lap();
     glCallList(game.lightList);
     glEnable(GL_LIGHTING);
     game.drawBatches();
     lap();
     game.world->render();
+    lap();
+    float eye[3] = {camera.position().x, camera.position().y, camera.position().z};
+    game.sky->draw(eye);
     lap();
     glBindTexture(GL_TEXTURE_2D, gBeerShadowTexture);
     game.beers.draw();
@@ -156,7 +156,7 @@ void timedFrame(KesGame& game, std::vector<Pass>& passes)
 
 void timePasses(KesGame& game, double seconds)
 {
-    std::vector<Pass> passes = {{"camera"}, {"sky"},   {"models (batches)"}, {"terrain"}, {"beer shadows"},
+    std::vector<Pass> passes = {{"camera"}, {"models (batches)"}, {"terrain"}, {"sky"}, {"beer shadows"},
                                 {"shadow volumes"}, {"snow"}, {"hud"}, {"rules"}, {"font"}, {"swap"}};
     int timed = 0;
     const Clock::time_point start = Clock::now();

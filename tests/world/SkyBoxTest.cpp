@@ -209,4 +209,64 @@ TEST_F(SkyBoxTest, StaysCentredOnTheEyeAndBehindEverything)
     glEnable(GL_LIGHTING);
 }
 
+// The race draws the sky after the opaque scene, where it fills only the
+// pixels nothing covers: the picture is the one the sky drawn first gives.
+TEST_F(SkyBoxTest, DrawnAfterTheSceneShowsTheSamePicture)
+{
+    const float eye[3] = {0.0f, 0.0f, 0.0f};
+    const float direction[3] = {0.2f, -0.3f, -1.0f};
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    // A grey slope with depth writes over the lower part of the view, and a
+    // quad reaching close to the far plane.
+    auto drawScene = [] {
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+        glColor3f(0.4f, 0.5f, 0.6f);
+        glBegin(GL_QUADS);
+        glVertex3f(-500.0f, -40.0f, 20.0f);
+        glVertex3f(500.0f, -40.0f, 20.0f);
+        glVertex3f(500.0f, -10.0f, -500.0f);
+        glVertex3f(-500.0f, -10.0f, -500.0f);
+        glColor3f(0.9f, 0.2f, 0.1f);
+        glVertex3f(300.0f, 0.0f, -1990.0f);
+        glVertex3f(600.0f, 0.0f, -1990.0f);
+        glVertex3f(600.0f, 300.0f, -1990.0f);
+        glVertex3f(300.0f, 300.0f, -1990.0f);
+        glEnd();
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glEnable(GL_TEXTURE_2D);
+    };
+    glDepthFunc(GL_LEQUAL);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    look(eye, direction, up);
+    sky->draw(eye);
+    drawScene();
+    const std::vector<uint8_t> skyFirst = grab();
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    look(eye, direction, up);
+    drawScene();
+    sky->draw(eye);
+    const std::vector<uint8_t> skyLast = grab();
+    saveFramebufferPng(testOutputDir() + "/sky-after-scene.png", kWidth, kHeight);
+
+    size_t differing = 0, scene = 0;
+    for (size_t i = 0; i < skyFirst.size(); i += 3) {
+        differing += skyFirst[i] != skyLast[i] || skyFirst[i + 1] != skyLast[i + 1] || skyFirst[i + 2] != skyLast[i + 2];
+        scene += skyLast[i] == 102 && skyLast[i + 1] == 128 && skyLast[i + 2] == 153;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(scene, size_t(kWidth * kHeight / 4));  // the slope really covers part of the sky
+    // The depth test is left as it was, the depth range whole.
+    GLint depthFunction = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+    EXPECT_EQ(depthFunction, GL_LEQUAL);
+    GLfloat range[2] = {};
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    EXPECT_EQ(range[0], 0.0f);
+    EXPECT_EQ(range[1], 1.0f);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_LIGHTING);
+}
+
 }  // namespace
