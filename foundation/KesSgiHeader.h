@@ -31,6 +31,18 @@ struct KesSgiHeader {
         in.skip(404);
     }
 
+    // Reads the header; false, after the error header and the detail line
+    // in "err.txt", when the readers cannot take it.
+    bool readOrReport(ByteReader& in, const char* errorHeader)
+    {
+        read(in);
+        if (const char* detail = problem()) {
+            appendErrorLog(errorHeader, "%s", detail);
+            return false;
+        }
+        return true;
+    }
+
     // The detail line for "err.txt", or null for a header the readers take.
     const char* problem() const
     {

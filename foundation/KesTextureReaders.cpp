@@ -473,11 +473,8 @@ int KesTexture::loadRGB(const char* fileName)
         return 1;
     ByteReader in(bytes);
     KesSgiHeader header;
-    header.read(in);
-    if (const char* problem = header.problem()) {
-        appendErrorLog(kSgiError, "%s", problem);
+    if (!header.readOrReport(in, kSgiError))
         return 1;
-    }
     const int storage = header.storage;
     const int width = header.width;
     const int height = header.height;

@@ -64,11 +64,8 @@ int KesWorld::decodeHeightMap(const std::vector<uint8_t>& file, const char* path
 {
     ByteReader in(file);
     KesSgiHeader header;
-    header.read(in);
-    if (const char* problem = header.problem()) {
-        appendErrorLog(kRgbError, "%s", problem);
+    if (!header.readOrReport(in, kRgbError))
         return 1;
-    }
     const int storage = header.storage;
     const int width = header.width;
     const int height = header.height;
