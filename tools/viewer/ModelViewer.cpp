@@ -22,12 +22,8 @@ bool writePicture(const std::string& path, const GalleryPicture& picture)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <game dir> <output dir>\n", argv[0]);
-        return 2;
-    }
-    const std::string outDir = absolutePath(argv[2]);
-    if (const int exitStatus = openViewerWindow(argc, argv, kSize, kSize, "Kestrun models", argv[1])) {
+    std::string outDir;
+    if (const int exitStatus = startViewer(argc, argv, kSize, kSize, "Kestrun models", outDir)) {
         return exitStatus;
     }
 

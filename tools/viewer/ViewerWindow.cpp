@@ -7,8 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 
-int openViewerWindow(int& argc, char** argv, int width, int height, const char* title, const char* gameDir)
+int startViewer(int& argc, char** argv, int width, int height, const char* title, std::string& outDir)
 {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <game dir> <output dir>\n", argv[0]);
+        return 2;
+    }
+    outDir = std::filesystem::absolute(argv[2]).string();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
     glutInitWindowSize(width, height);
@@ -17,14 +22,9 @@ int openViewerWindow(int& argc, char** argv, int width, int height, const char* 
         std::fprintf(stderr, "glewInit failed\n");
         return 1;
     }
-    if (chdir(gameDir) != 0) {
-        std::fprintf(stderr, "cannot enter %s\n", gameDir);
+    if (chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "cannot enter %s\n", argv[1]);
         return 1;
     }
     return 0;
-}
-
-std::string absolutePath(const std::string& path)
-{
-    return std::filesystem::absolute(path).string();
 }

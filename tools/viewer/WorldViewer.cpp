@@ -144,15 +144,11 @@ void drawFrame(const Camera& camera, ModelGallery& gallery, KesWorld& world, Kes
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <game dir> <output dir>\n", argv[0]);
-        return 2;
-    }
-    const std::string outDir = absolutePath(argv[2]);
+    std::string outDir;
+    if (const int exitStatus = startViewer(argc, argv, kWidth, kHeight, "Kestrun course", outDir))
+        return exitStatus;
     std::error_code failed;
     std::filesystem::create_directories(outDir, failed);
-    if (const int exitStatus = openViewerWindow(argc, argv, kWidth, kHeight, "Kestrun course", argv[1]))
-        return exitStatus;
     setRaceDrawingState();
     setTextureFilterLinear();
     enableMipmaps();
