@@ -57,3 +57,65 @@ expect_exit() {
   wait "$GAME_PID"; code=$?
   [ "$code" -eq "$1" ] || fail "exit code $code, expected $1"
 }
+
+# Steering down the course. Left alone, a rider with "faster" held drifts
+# onto the valley's side, and whether it still reaches the finish in time
+# then hangs on the frame steps; a player steers along the valley, where the
+# beers lie.
+#
+# steer_along_beers <x field> <z field> <fields> <last z> [<key>]: reads lines
+# of the rider's position as the game writes them (x and z are the given
+# fields of a line of that many fields) and holds a (left, towards +x) or d
+# (right, towards -x) to turn its course, taken over its last positions,
+# towards the line through the course's beers 350 units further down. Ends,
+# with both keys up, at the end of the input or once the rider is past
+# <last z>. With <key> (the placing key k, which makes the game write the
+# rider's position), that key is pressed every 0.1 s until then.
+steer_along_beers() {
+  # mawk reads a pipe in blocks unless told to take each line as it comes.
+  each_line=""
+  awk -W version 2>&1 | grep -q mawk && each_line="-W interactive"
+  awk $each_line -v xf="$1" -v zf="$2" -v nf="$3" -v last="$4" -v ask="$5" -v gamePid="$GAME_PID" -v beers=data/maps/twin_paths_beer.txt '
+    function hold(key) {
+      if (key == held) return
+      if (held != "") system("xdotool keyup " held)
+      if (key != "") system("xdotool keydown " key)
+      held = key
+    }
+    function lineX(at, i) {
+      for (i = 1; i < n; i++)
+        if (at >= bz[i] && at < bz[i + 1]) return bx[i] + (bx[i + 1] - bx[i]) * (at - bz[i]) / (bz[i + 1] - bz[i])
+      return at < bz[1] ? bx[1] : bx[n]
+    }
+    BEGIN {
+      while ((getline line < beers) > 0) { split(line, f, " "); n++; bx[n] = f[1]; bz[n] = f[3] }
+      if (n == 0) { print "steer_along_beers: no beers" > "/dev/stderr"; exit 1 }
+      if (ask != "") {
+        system("touch steer.ask")
+        system("(while [ -f steer.ask ] && kill -0 " gamePid " 2>/dev/null; do xdotool key " ask "; sleep 0.1; done) &")
+      }
+      # A course over about a tenth of a second: the recording has a line a
+      # frame, the placing key far fewer.
+      span = ask != "" ? 2 : 6
+    }
+    NF == nf {
+      px = $xf; pz = $zf
+      if (pz > last) exit
+      # The same position again: no frame between two presses of the key.
+      if (m && px == x[m % span] && pz == z[m % span]) next
+      m++; x[m % span] = px; z[m % span] = pz
+      if (m >= span) {
+        vx = px - x[(m + 1) % span]; vz = pz - z[(m + 1) % span]
+        tz = pz + 350; dx = lineX(tz) - px; dz = tz - pz
+        if (vx * vx + vz * vz >= 1) {
+          turn = (vz * dx - vx * dz) / sqrt((vx * vx + vz * vz) * (dx * dx + dz * dz))
+          hold(turn > 0.05 ? "a" : turn < -0.05 ? "d" : "")
+        }
+      }
+    }
+    END { hold(""); if (ask != "") system("rm -f steer.ask") }'
+}
+
+# follow_file <file>: its lines, the ones written later included, until the
+# game ends.
+follow_file() { tail -n +1 -s 0.05 --pid="$GAME_PID" -F "$1" 2>/dev/null; }

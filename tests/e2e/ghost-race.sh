@@ -31,45 +31,11 @@ yellow_at() {
     -colorspace Gray -threshold 50% txt:- |
     awk -F'[,: ]+' '/white|#FFFFFF/ { n++; sx += $1; sy += $2 } END { if (n) printf "%d %d %d\n", n, sx / n, sy / n; else print "0 0 0" }'
 }
-# steer_key: a (left, towards +x) or d (right, towards -x) or nothing, to turn
-# the rider's course, taken from its last recorded positions, towards the
-# line through the course's beers 250 units further down. Left alone the
-# rider drifts onto the valley's side, and whether it still reaches the
-# finish in time then hangs on the frame steps.
-steer_key() {
-  tail -n 8 $RECORDING | awk -v beers=data/maps/twin_paths_beer.txt '
-    BEGIN { while ((getline line < beers) > 0) { split(line, f, " "); n++; bx[n] = f[1]; bz[n] = f[3] } }
-    NF == 17 { m++; x[m] = $14; z[m] = $16 }
-    END {
-      if (m < 2 || n < 1) exit
-      vx = x[m] - x[1]; vz = z[m] - z[1]
-      tz = z[m] + 250; tx = tz < bz[1] ? bx[1] : bx[n]
-      for (i = 1; i < n; i++)
-        if (tz >= bz[i] && tz < bz[i + 1]) tx = bx[i] + (bx[i + 1] - bx[i]) * (tz - bz[i]) / (bz[i + 1] - bz[i])
-      dx = tx - x[m]; dz = tz - z[m]
-      if (vx * vx + vz * vz < 1) exit
-      turn = (vz * dx - vx * dz) / sqrt((vx * vx + vz * vz) * (dx * dx + dz * dz))
-      if (turn > 0.05) print "a"; else if (turn < -0.05) print "d"
-    }'
-}
-# steer_along_beers: holds a or d as steer_key says until the file steer.stop
-# appears, the game has ended or 90 s have passed (run it in the background).
-steer_along_beers() {
-  held=""
-  until=$(($(date +%s) + 90))
-  while [ ! -f steer.stop ] && kill -0 "$GAME_PID" 2>/dev/null && [ "$(date +%s)" -le $until ]; do
-    key=$(steer_key)
-    if [ "$key" != "$held" ]; then
-      [ -n "$held" ] && xdotool keyup "$held"
-      [ -n "$key" ] && xdotool keydown "$key"
-      held=$key
-    fi
-    sleep 0.05
-  done
-  [ -n "$held" ] && xdotool keyup "$held"
-  rm -f steer.stop
-}
-stop_steering() { touch steer.stop; wait "$STEERING"; }
+# Steers the rider along the beers in the background, from the recording as
+# it grows (x and z are numbers 14 and 16 of a line, the translation of its
+# matrix); stop_steering ends that.
+start_steering() { follow_file $RECORDING | steer_along_beers 14 16 17 99999 & STEERING=$!; }
+stop_steering() { kill "$STEERING" 2>/dev/null; wait "$STEERING"; xdotool keyup a keyup d; }
 text_point() { point_at $((LEFT + $1)) $((TOP + 600 - $2)); sleep 0.3; }
 text_click() { text_point "$1" "$2"; xdotool click 1; sleep 0.5; }
 wait_for_screen() {
@@ -109,7 +75,7 @@ wait_for_screen first-countdown bright 10
 while [ ! -s $RECORDING ]; do sleep 0.05; done
 GO=$(date +%s.%N)
 xdotool keydown w
-steer_along_beers & STEERING=$!
+start_steering
 # 15 s on the clock, 5 more for each beer.
 END=$(($(date +%s) + 60))
 while [ ! -f $GHOST ]; do
@@ -143,7 +109,7 @@ text_point 400 300
 wait_for_screen second-countdown bright 10
 [ -s $RECORDING ] && fail "the second start did not empty the recording"
 while [ ! -s $RECORDING ]; do sleep 0.05; done
-steer_along_beers & STEERING=$!
+start_steering
 # Pictures every 0.3 s once "GO" has faded (it turns yellow on its way from
 # green to red): the ghost runs its own line down the course, so it moves
 # across the picture, which follows the rider.
