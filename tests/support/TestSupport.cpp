@@ -89,6 +89,19 @@ extern "C" const char* __lsan_default_options()
     return "suppressions=" KES_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
 }
 
+// AddressSanitizer's __tls_get_addr hook records the dynamic TLS blocks of
+// the dlopen'ed GL driver, and at exit it can hold a stale, garbage range for
+// one of them; the leak check then reads it and dies ("Tracer caught signal
+// 11", "LeakSanitizer has encountered a fatal error") after the tests have
+// passed, in some runs only. Without the hook those blocks are not scanned:
+// only the driver's thread-local data lives there (its leaks are suppressed
+// anyway), while our code is linked into the executables and its
+// thread-locals sit in the static TLS, which is still scanned.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 void ensureGlContext()
 {
     static bool ready = false;
