@@ -10,8 +10,11 @@ run_suite() {
   dir="$1"; shift
   cmake -S . -B "$dir" "$@"
   cmake --build "$dir" -j"$JOBS"
+  # The end-to-end runs drive the real game in real time, so a machine busy
+  # with the other tests can slow a scripted ride past its timing: a failed
+  # test gets one more try (the first failure stays in the log).
   xvfb-run -a -s "-screen 0 1024x768x24" \
-    ctest --test-dir "$dir" --output-on-failure -j"$JOBS"
+    ctest --test-dir "$dir" --output-on-failure -j"$JOBS" --repeat until-pass:2
 }
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON

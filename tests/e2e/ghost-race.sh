@@ -55,6 +55,16 @@ check_lines() {
        END { exit bad ? 1 : 0 }' "$1" || fail "$1 holds a line that is not 17 numbers: $(head -c 300 "$1")"
 }
 
+# wait_for_recording: waits up to 20 s for the first recorded line after GO.
+wait_for_recording() {
+  n=0
+  while [ ! -s $RECORDING ]; do
+    n=$((n + 1)); [ $n -gt 400 ] && fail "nothing was recorded after GO"
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before GO"
+    sleep 0.05
+  done
+}
+
 text_point 790 590
 wait_for_stdout "scene loaded ...." 120
 n=0
@@ -72,7 +82,7 @@ text_click 400 425
 text_point 400 300
 wait_for_screen first-countdown bright 10
 [ -s $RECORDING ] && fail "the ghost race start did not empty the recording"
-while [ ! -s $RECORDING ]; do sleep 0.05; done
+wait_for_recording
 GO=$(date +%s.%N)
 xdotool keydown w
 start_steering
@@ -108,7 +118,7 @@ text_click 400 425
 text_point 400 300
 wait_for_screen second-countdown bright 10
 [ -s $RECORDING ] && fail "the second start did not empty the recording"
-while [ ! -s $RECORDING ]; do sleep 0.05; done
+wait_for_recording
 start_steering
 # Pictures every 0.3 s once "GO" has faded (it turns yellow on its way from
 # green to red): the ghost runs its own line down the course, so it moves
