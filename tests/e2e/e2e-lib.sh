@@ -117,5 +117,17 @@ steer_along_beers() {
 }
 
 # follow_file <file>: its lines, the ones written later included, until the
-# game ends.
-follow_file() { tail -n +1 -s 0.05 --pid="$GAME_PID" -F "$1" 2>/dev/null; }
+# game ends or stop_following. Run as "follow_file F | steer_along_beers ... &
+# STEERING=$!": stop_following then ends the reader, the steering sees the
+# end of its input and lets its key go, and the shell's wait for the pipeline
+# returns.
+follow_file() {
+  tail -n +1 -s 0.05 --pid="$GAME_PID" -F "$1" 2>/dev/null & echo $! > follow.pid
+  wait $!
+}
+stop_following() {
+  while [ ! -s follow.pid ]; do sleep 0.05; done
+  kill "$(cat follow.pid)" 2>/dev/null
+  wait "$STEERING"
+  rm -f follow.pid
+}

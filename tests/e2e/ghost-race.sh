@@ -35,7 +35,7 @@ yellow_at() {
 # it grows (x and z are numbers 14 and 16 of a line, the translation of its
 # matrix); stop_steering ends that.
 start_steering() { follow_file $RECORDING | steer_along_beers 14 16 17 99999 & STEERING=$!; }
-stop_steering() { kill "$STEERING" 2>/dev/null; wait "$STEERING"; xdotool keyup a keyup d; }
+stop_steering() { stop_following; }
 text_point() { point_at $((LEFT + $1)) $((TOP + 600 - $2)); sleep 0.3; }
 text_click() { text_point "$1" "$2"; xdotool click 1; sleep 0.5; }
 wait_for_screen() {

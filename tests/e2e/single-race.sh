@@ -74,7 +74,8 @@ sleep 6.4
 shot race-under-way
 wait_for_screen name-entry dark 40
 xdotool keyup w
-rm -f steer.ask; kill "$STEERING" 2>/dev/null; wait "$STEERING"
+rm -f steer.ask
+stop_following
 sleep 0.5
 shot name-entry
 xdotool type --delay 120 "rider"
