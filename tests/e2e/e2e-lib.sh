@@ -63,19 +63,18 @@ expect_exit() {
 # then hangs on the frame steps; a player steers along the valley, where the
 # beers lie.
 #
-# steer_along_beers <x field> <z field> <fields> <last z> [<key>]: reads lines
+# steer_along_beers <x field> <z field> <fields> <last z>: reads lines
 # of the rider's position as the game writes them (x and z are the given
 # fields of a line of that many fields) and holds a (left, towards +x) or d
 # (right, towards -x) to turn its course, taken over its last positions,
 # towards the line through the course's beers 350 units further down. Ends,
 # with both keys up, at the end of the input or once the rider is past
-# <last z>. With <key> (the placing key k, which makes the game write the
-# rider's position), that key is pressed every 0.1 s until then.
+# <last z>.
 steer_along_beers() {
   # mawk reads a pipe in blocks unless told to take each line as it comes.
   each_line=""
   awk -W version 2>&1 | grep -q mawk && each_line="-W interactive"
-  awk $each_line -v xf="$1" -v zf="$2" -v nf="$3" -v last="$4" -v ask="$5" -v gamePid="$GAME_PID" -v beers=data/maps/twin_paths_beer.txt '
+  awk $each_line -v xf="$1" -v zf="$2" -v nf="$3" -v last="$4" -v beers=data/maps/twin_paths_beer.txt '
     function hold(key) {
       if (key == held) return
       if (held != "") system("xdotool keyup " held)
@@ -90,19 +89,12 @@ steer_along_beers() {
     BEGIN {
       while ((getline line < beers) > 0) { split(line, f, " "); n++; bx[n] = f[1]; bz[n] = f[3] }
       if (n == 0) { print "steer_along_beers: no beers" > "/dev/stderr"; exit 1 }
-      if (ask != "") {
-        system("touch steer.ask")
-        system("(while [ -f steer.ask ] && kill -0 " gamePid " 2>/dev/null; do xdotool key " ask "; sleep 0.1; done) &")
-      }
-      # A course over about a tenth of a second: the recording has a line a
-      # frame, the placing key far fewer.
-      span = ask != "" ? 2 : 6
+      # The course over about a tenth of a second (a line a frame).
+      span = 6
     }
     NF == nf {
       px = $xf; pz = $zf
       if (pz > last) exit
-      # The same position again: no frame between two presses of the key.
-      if (m && px == x[m % span] && pz == z[m % span]) next
       m++; x[m % span] = px; z[m % span] = pz
       if (m >= span) {
         vx = px - x[(m + 1) % span]; vz = pz - z[(m + 1) % span]
@@ -113,7 +105,7 @@ steer_along_beers() {
         }
       }
     }
-    END { hold(""); if (ask != "") system("rm -f steer.ask") }'
+    END { hold("") }'
 }
 
 # follow_file <file>: its lines, the ones written later included, until the

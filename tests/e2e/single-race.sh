@@ -1,7 +1,5 @@
 # Single Game from the menu: the countdown and the HUD over the course, a run
-# with "faster" (w) held down the course to the finish, steered along the
-# line of the beers (the rider's position comes from the placing key k, which
-# appends it to placier.txt), the name typed on the
+# with "faster" (w) held down the course to the finish, the name typed on the
 # name-entry screen, Save, the new row in the highscore table, Back to Main.
 # Then a second race that circles (a held) until the clock runs out: "You
 # Loose!", Space back to the menu, Escape ends the game with 0.
@@ -60,22 +58,18 @@ done
 text_click 400 525
 text_point 400 300
 wait_for_screen race-countdown bright 10
-# "faster" held from the countdown on (it acts from "GO"), steered from the
-# positions that k appends to placier.txt ("x y z") up to z 2800: past the
-# finish (z 3195) a k would be typed into the name.
-xdotool keydown w
-follow_file placier.txt | steer_along_beers 1 3 3 2800 k & STEERING=$!
 [ "$(blue_share race-countdown 330x90+300+10)" -gt 40 ] || fail "no blue clock at the top"
 [ "$(brightness race-countdown 800x400+0+150)" -gt 400 ] || fail "no snow below the horizon"
 sleep 1.2
 shot race-go
 
-sleep 6.4
+# Hold w after "GO": down the course to the finish.
+sleep 2.4
+xdotool keydown w
+sleep 4
 shot race-under-way
 wait_for_screen name-entry dark 40
 xdotool keyup w
-rm -f steer.ask
-stop_following
 sleep 0.5
 shot name-entry
 xdotool type --delay 120 "rider"
