@@ -9,6 +9,7 @@
 #include "KesObject.h"
 #include "KesTexture.h"
 #include "KesTextureBatch.h"
+#include "CourseFixture.h"
 #include "KesWorld.h"
 #include "OwnedList.h"
 #include "TestSupport.h"
@@ -29,36 +30,6 @@ namespace {
 
 const int kWidth = 800;
 const int kHeight = 600;
-
-class CourseDirectory : public ScratchDir {
-public:
-    CourseDirectory()
-    {
-        const fs::path data = fs::path(gameDataDir()) / "data";
-        fs::create_directories("data/maps");
-        for (const char* folder : {"textures", "models"})
-            fs::create_directory_symlink(data / folder, fs::path("data") / folder);
-        for (const char* file : {"twin_paths.rgb", "twin_paths_conv.bmp", "twin_paths.bmp", "twin_paths.txt"})
-            fs::copy_file(data / "maps" / file, fs::path("data/maps") / file);
-    }
-};
-
-struct GameLists {
-    KesTextureList textures;
-    std::vector<KesTextureBatch*> textureBatches;
-    std::vector<KesMaterialBatch*> materialBatches;
-    std::vector<KesMaterial*> materials;
-    std::vector<KesObject*> models;
-    std::unique_ptr<KesWorld> world;
-    ~GameLists()
-    {
-        world.reset();
-        deleteAll(models);
-        deleteAll(materials);
-        deleteAll(materialBatches);
-        deleteAll(textureBatches);
-    }
-};
 
 struct View {
     const char* name;
