@@ -4,12 +4,14 @@
 
 #include "KesMesh.h"
 
-#include "KesActionObject.h"
 #include "KesBoxEdges.h"
 #include "KesBufferBinding.h"
 #include "KesInstance.h"
 #include "KesKeyframeNode.h"
 #include "KesObject.h"
+
+// World headers, fields and multMatrix only: a view draws the copies near its player.
+#include "KesActionObject.h"
 #include "KesPlacedObject.h"
 
 #include <GL/glew.h>

@@ -112,7 +112,8 @@ public:
     // (bindBuffers). Returns the number of placed copies.
     unsigned int drawPlacementSilhouettes();
     // The ghost: its visible pixels at the track's current matrix tinted
-    // translucent yellow through the stencil buffer (KesObjectHighlight.cpp).
+    // translucent yellow through the stencil buffer. Defined beside the
+    // ghost track (game/KesGhostHighlight.cpp, library kes_ghost).
     void drawHighlight(KesGhostTrack* ghost);
 
     // Vertex, normal and texture-coordinate arrays on the model's buffers

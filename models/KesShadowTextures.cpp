@@ -7,10 +7,12 @@
 #include "KesBufferBinding.h"
 #include "KesDisplay.h"
 #include "KesMesh.h"
-#include "KesPlacedObject.h"
 #include "KesTexture.h"
 #include "KesTransform.h"
 #include "Platform.h"
+
+// World header, fields and multMatrix only: silhouettes stand at the placed copies.
+#include "KesPlacedObject.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>

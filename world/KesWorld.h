@@ -95,6 +95,8 @@ public:
 
     int collideWithTerrain(KesInstance* player, KesVector* newDirection, float* step, float* normal, float* depth,
                            int* finish);
+    // The camera forms forward the camera's eye; they live beside the camera
+    // (game/KesCameraWorld.cpp), so the world needs no camera code.
     int keepAboveGround(KesCamera* camera);
     int findGroundPoint(KesCamera* camera, KesVector* point);
     // The same two queries on an eye position (what the camera forms use).

@@ -4,7 +4,6 @@
 
 #include "KesWorld.h"
 
-#include "KesCamera.h"
 #include "KesInstance.h"
 #include "KesPackedBmp.h"
 #include "Platform.h"
@@ -251,16 +250,6 @@ int KesWorld::findGroundPoint(const KesVector& eye, KesVector* point)
     if (hits > 0)
         point->set(float(hit.pos[0]), float(hit.pos[1]), float(hit.pos[2]));
     return hits;
-}
-
-int KesWorld::keepAboveGround(KesCamera* camera)
-{
-    return keepAboveGround(camera->position());
-}
-
-int KesWorld::findGroundPoint(KesCamera* camera, KesVector* point)
-{
-    return findGroundPoint(camera->position(), point);
 }
 
 void KesWorld::terrainNearCallback(void* data, dGeomID geom1, dGeomID geom2)

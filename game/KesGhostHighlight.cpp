@@ -1,6 +1,7 @@
 // The ghost of a ghost race: the model at the track's current matrix marks
 // its visible pixels in the stencil buffer, and one translucent quad over
-// the whole view tints exactly those pixels.
+// the whole view tints exactly those pixels. A model member drawn here,
+// beside the ghost track, so that the models never need the game's headers.
 
 #include "KesObject.h"
 
