@@ -78,6 +78,8 @@ extern GLuint gBeerShadowTexture;
 extern bool gHonkAllowed[2];
 extern bool gHonkPending[2];
 extern float gHonkDelay[2];
+// Clears both players' pending honks and their delays.
+void dropPendingHonks();
 
 // Per player: 0 no jump request, 1 the key went down and no jump was made for
 // that press yet, 2 the jump of that press was made.
@@ -215,6 +217,7 @@ private:
     void collectBeers();
     void honk(int player);
     void resetPlayer(int player);
+    void landHere(int player);
     void beginOnePlayerRace();
     void startCountdownAndMusic();
     void resetNearFlags();

@@ -76,6 +76,7 @@ void KesGame::raceKey(int code)
         world->placeAtStart(mount(0));
         mount(0)->speed = 10.0f;
         lastFrameTime = microTime();
+        landHere(0);
         break;
     default: break;
     }
@@ -89,6 +90,16 @@ void KesGame::honk(int player)
     gHonkAllowed[player] = false;
     gHonkPending[player] = true;
     gHonkDelay[player] = 8.0f;
+}
+
+// A honk belongs to the race it was given in: one still pending when that
+// race ends (or the next starts) never lands.
+void dropPendingHonks()
+{
+    for (int player = 0; player < 2; ++player) {
+        gHonkPending[player] = false;
+        gHonkDelay[player] = 0.0f;
+    }
 }
 
 // Start-up already chose linear filtering with mipmaps, so the first press
@@ -188,10 +199,19 @@ void KesGame::resetPlayer(int player)
     // Not normalised: the first gravity step of the race makes it a unit heading.
     m->direction.set(-1.0f, 0.0f, 1.0f);
     m->drawTransform->setTranslation(m->transform.getTranslation());
+    landHere(player);
+}
+
+// The next landing is measured from here, not from where the rider last
+// touched the ground before it was put here.
+void KesGame::landHere(int player)
+{
+    lastContactPosition[player] = mount(player)->transform.getTranslation();
 }
 
 void KesGame::startSingleRace()
 {
+    dropPendingHonks();
     state = Race;
     huds[0].reset();
     ghostMode = false;
@@ -203,6 +223,7 @@ void KesGame::startSingleRace()
 // is the one raced against now. The HUD keeps what the menu left.
 void KesGame::startGhostRace()
 {
+    dropPendingHonks();
     state = Race;
     ghostMode = true;
     ghost.load("data/maps/twin_paths1.rgb");
@@ -213,6 +234,7 @@ void KesGame::startGhostRace()
 
 void KesGame::startSplitRace()
 {
+    dropPendingHonks();
     state = SplitRace;
     gHonkAllowed[0] = gHonkAllowed[1] = true;
     honkLockout = 30.0f;

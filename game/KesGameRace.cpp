@@ -317,8 +317,11 @@ void KesGame::collectBeers()
     deadline[0] += kBeerTime;
 }
 
+// Every end of a race runs this once: the race falls silent and its
+// pending honks go with it.
 void KesGame::silenceRace()
 {
+    dropPendingHonks();
     sounds[SpeedLoop].setGain(0.0f);
     sounds[GrassLoop].setGain(0.0f);
     sounds[IceLoop].setGain(0.0f);
