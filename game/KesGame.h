@@ -177,6 +177,13 @@ public:
     int mouseX = 0;
     int mouseY = 0;
     bool keys[256] = {};
+    // Keys that went down since the last race update: a press let go
+    // before the update still counts in it, once.
+    bool pressLatched[256] = {};
+    // Down now, or pressed since the last race update.
+    bool keyDownForUpdate(int code) const;
+    // The end of a race update: its presses have been read.
+    void forgetReadPresses();
     // The sphere the scenery is tested against: made once, moved to the
     // player for each test.
     struct dxGeom* sceneryProbe = nullptr;

@@ -37,7 +37,12 @@ void KesGame::keyDown(int code)
 {
     if (code < 0 || code > 255)
         return;
+    // The keyboard's auto-repeat: a key acts once, when it goes down. So a
+    // key held across the end of a race types nothing into the name.
+    if (keys[code])
+        return;
     keys[code] = true;
+    pressLatched[code] = true;
     switch (code) {
     case 104: gShowShadowVolumes = !gShowShadowVolumes; break;
     case 2: gShowDebugText = !gShowDebugText; break;
@@ -130,6 +135,17 @@ void KesGame::typeNameCharacter(int code)
     } else if (code >= 32 && code <= 126 && playerName.size() < 8) {
         playerName.push_back(char(code));
     }
+}
+
+bool KesGame::keyDownForUpdate(int code) const
+{
+    return keys[code] || pressLatched[code];
+}
+
+void KesGame::forgetReadPresses()
+{
+    for (bool& latched : pressLatched)
+        latched = false;
 }
 
 void KesGame::keyUp(int code)

@@ -194,6 +194,7 @@ void KesGame::updateRace()
         countdownUpdate(now);
     messages.update(*font);
     collectBeers();
+    forgetReadPresses();
 }
 
 void KesGame::countdownUpdate(int64_t now)
@@ -302,7 +303,7 @@ void KesGame::afterRaceUpdate(float dt)
         knockOutSpray(0);
     else if (player->speed > 0.0f)
         coast(0, dt);
-    if (keys[32]) {
+    if (keyDownForUpdate(32)) {
         state = Menu;
         resetRaceScreens();
     }

@@ -587,3 +587,139 @@ TEST_F(SingleRaceTest, TheRidersShadowDarkensTheSnowInBothStencilForms)
     }
     gStencilTwoSideSupported = false;
 }
+
+// Keys polled by the race update: a press let go before the update still
+// counts in it, once; a held key keeps counting.
+TEST_F(SingleRaceTest, AKeyTappedBetweenTwoUpdatesCountsOnceInTheNext)
+{
+    startAndCountDown();
+    gGravityOn = false;
+    const float x = game->world->startPosition[0];
+    const float z = game->world->startPosition[2] + 150.0f;
+    ASSERT_FALSE(treeWithin(x, z, 120.0f));
+    auto hoverHeadingAlongZ = [&] {
+        place(0, x, 60.0f, z);  // in the air: only the keys turn it
+        rider(0)->direction.set(0.0f, 0.0f, 1.0f);
+        rider(0)->speed = 0.0f;
+    };
+    auto heading = [] { return std::atan2(rider(0)->direction.x, rider(0)->direction.z) * 57.29578f; };
+
+    hoverHeadingAlongZ();
+    game->keyDown('a');
+    game->keyUp('a');
+    step();
+    EXPECT_NEAR(heading(), 8.0f, 0.05f);  // one tenth of steering
+    step();
+    EXPECT_NEAR(heading(), 8.0f, 0.05f);  // and no more
+
+    hoverHeadingAlongZ();
+    game->keyDown('a');  // held over two updates
+    step();
+    step();
+    game->keyUp('a');
+    EXPECT_NEAR(heading(), 16.0f, 0.05f);
+
+    // Tapped twice between two updates: still one press.
+    hoverHeadingAlongZ();
+    for (int i = 0; i < 2; ++i) {
+        game->keyDown('a');
+        game->keyUp('a');
+    }
+    step();
+    EXPECT_NEAR(heading(), 8.0f, 0.05f);
+}
+
+// With the keyboard's auto-repeat on, w held across the finish and k pressed
+// as the race ends keep arriving as key-downs on the name screen: they type
+// nothing until they have been let go and pressed again.
+TEST_F(SingleRaceTest, KeysHeldAtTheFinishTypeNothingIntoTheName)
+{
+    startAndCountDown();
+    KesWorld& world = *game->world;
+    const float x = world.startPosition[0];
+    rider(0)->transform.setTranslation(x, world.getHeight(x, finishZ() - 20.0f) + 6.0f, finishZ() - 20.0f);
+    rider(0)->direction.set(0.0f, 0.0f, 1.0f);
+    rider(0)->speed = 30.0f;
+    game->keyDown('w');
+    for (int i = 0; i < 5 && game->racePhase == int(RacePhase::Running); ++i)
+        step();
+    ASSERT_EQ(game->racePhase, int(RacePhase::Won));
+    game->keyDown('k');
+    step();
+    ASSERT_EQ(game->state, NameEntry);
+    game->playerName.clear();
+    for (int repeat = 0; repeat < 12; ++repeat) {
+        game->keyDown('w');
+        game->keyDown('k');
+    }
+    EXPECT_EQ(game->playerName, "");
+    game->keyUp('w');
+    game->keyDown('w');  // pressed after the screen appeared
+    game->keyDown('w');
+    EXPECT_EQ(game->playerName, "w");
+    game->keyUp('k');
+    game->keyDown('k');
+    game->keyUp('k');
+    EXPECT_EQ(game->playerName, "wk");
+    game->keyUp('w');
+}
+
+// Space on the ground asks for a jump that is made in the next update with
+// ground contact; the landing after a long flight is graded.
+TEST_F(SingleRaceTest, SpaceJumpsFromTheGroundAndALongFlightIsPraised)
+{
+    startAndCountDown();
+    gGravityOn = false;
+    const float x = game->world->startPosition[0];
+    const float z = game->world->startPosition[2] + 150.0f;
+    ASSERT_FALSE(treeWithin(x, z, 120.0f));
+    auto ride = [&](float aboveGround) {
+        place(0, x, aboveGround, z);
+        rider(0)->direction.set(0.0f, 0.0f, 1.0f);
+        rider(0)->speed = 10.0f;
+        silenceSounds();
+    };
+
+    ride(60.0f);  // pressed in the air: the request waits
+    game->keyDown(32);
+    step();
+    EXPECT_EQ(gJumpRequest[0], 1);
+    EXPECT_FALSE(game->sounds[Jump].isPlaying());
+    ride(3.0f);  // the next update with contact jumps
+    step();
+    EXPECT_EQ(gJumpRequest[0], 2);
+    EXPECT_TRUE(game->sounds[Jump].isPlaying());
+    EXPECT_GT(rider(0)->direction.y, 0.3f);  // heading tilted up
+    ride(3.0f);  // still held: no second jump
+    step();
+    EXPECT_FALSE(game->sounds[Jump].isPlaying());
+    game->keyUp(32);
+    step();
+    EXPECT_EQ(gJumpRequest[0], 0);
+
+    // A landing 300 units from the last contact: squared 90000.
+    ride(3.0f);
+    rider(0)->speed = 1.0f;
+    const KesVector takeOff(x, position(0).y, z - 300.0f);
+    game->lastContactPosition[0] = takeOff;
+    game->messages.messages.clear();
+    step();
+    ASSERT_EQ(messageTexts(0), (std::vector<std::string>{"NICE JUMP"}));
+    const KesMessage& praise = *game->messages.messages.front();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(praise.startColour[i], i == 1 ? 1.0f : 0.0f);
+        EXPECT_EQ(praise.endColour[i], i == 1 ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(praise.startSize, 60);
+    EXPECT_EQ(praise.endSize, 80);
+    EXPECT_TRUE(game->sounds[Praise].isPlaying());
+    EXPECT_EQ(game->lastContactPosition[0].z, position(0).z);
+    EXPECT_EQ(game->lastContactPosition[0].x, position(0).x);
+
+    // The next contact is one update's travel away: no praise.
+    silenceSounds();
+    game->messages.messages.clear();
+    step();
+    EXPECT_EQ(messageTexts(0), std::vector<std::string>{});
+    EXPECT_FALSE(game->sounds[Praise].isPlaying());
+}
