@@ -723,3 +723,90 @@ TEST_F(SingleRaceTest, SpaceJumpsFromTheGroundAndALongFlightIsPraised)
     EXPECT_EQ(messageTexts(0), std::vector<std::string>{});
     EXPECT_FALSE(game->sounds[Praise].isPlaying());
 }
+
+// The screens' click rectangles: a left-button release strictly inside acts;
+// an edge, a press or the right button does nothing.
+TEST_F(SingleRaceTest, ScreenClicksActOnALeftReleaseStrictlyInsideTheirRectangles)
+{
+    struct Click {
+        int screen;
+        int x, y;  // text-screen point, origin at the bottom left
+        int button, buttonState;
+        int state;  // afterwards
+        bool ghost;
+    };
+    const Click clicks[] = {
+        {Menu, 201, 501, 0, 1, Race, false},        // Single Game
+        {Menu, 599, 549, 0, 1, Race, false},
+        {Menu, 200, 525, 0, 1, Menu, false},        // edges
+        {Menu, 600, 525, 0, 1, Menu, false},
+        {Menu, 400, 500, 0, 1, Menu, false},
+        {Menu, 400, 550, 0, 1, Menu, false},
+        {Menu, 400, 525, 0, 0, Menu, false},        // a press
+        {Menu, 400, 525, 2, 1, Menu, false},        // the right button
+        {Menu, 400, 525, 2, 0, Menu, false},
+        {Menu, 201, 449, 0, 1, Race, true},         // Ghost Game
+        {Menu, 400, 450, 0, 1, Menu, false},
+        {Menu, 599, 301, 0, 1, SplitRace, false},   // Split Game
+        {Menu, 400, 300, 0, 1, Menu, false},
+        {Menu, 201, 249, 0, 1, Highscores, false},  // Highscores
+        {Menu, 400, 200, 0, 1, Menu, false},
+        {Menu, 320, 125, 0, 1, Menu, false},        // Quit's edges (inside ends the program)
+        {Menu, 480, 125, 0, 1, Menu, false},
+        {Menu, 400, 150, 0, 1, Menu, false},
+        {Highscores, 51, 119, 0, 1, Menu, false},   // Back to Main
+        {Highscores, 50, 85, 0, 1, Highscores, false},
+        {Highscores, 300, 120, 0, 1, Highscores, false},
+        {Highscores, 300, 85, 0, 0, Highscores, false},
+        {Highscores, 300, 85, 2, 1, Highscores, false},
+        {NameEntry, 599, 51, 0, 1, Highscores, false},  // Save
+        {NameEntry, 600, 85, 0, 1, NameEntry, false},
+        {NameEntry, 300, 50, 0, 1, NameEntry, false},
+        {NameEntry, 300, 85, 0, 0, NameEntry, false},
+        {NameEntry, 300, 85, 2, 1, NameEntry, false},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(testing::Message() << c.screen << " at " << c.x << ", " << c.y << " button " << c.button
+                                        << " state " << c.buttonState);
+        game->state = c.screen;
+        game->ghostMode = !c.ghost;
+        game->score = 7;
+        game->playerName = "ann";
+        game->highscores.table.clear();
+        game->mouseX = c.x;
+        game->mouseY = 600 - c.y;
+        testing::internal::CaptureStdout();
+        game->mouseButton(c.button, c.buttonState);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(game->state, c.state);
+        if (c.state == Race) {
+            EXPECT_EQ(game->ghostMode, c.ghost);
+        }
+        const bool saved = c.screen == NameEntry && c.state == Highscores;
+        EXPECT_EQ(game->highscores.table.size(), saved ? 1u : 0u);
+        EXPECT_EQ(printed, saved ? "SAVING\n" : "");
+    }
+}
+
+// Back to Main leaves the table with both HUDs, every beer and both cameras
+// as a new race wants them.
+TEST_F(SingleRaceTest, BackToMainResetsBothHudsTheBeersAndBothCameras)
+{
+    game->state = Highscores;
+    game->huds[0].setWon();
+    game->huds[1].setLost();
+    for (KesActionObject* beer : game->beers.objects)
+        beer->active = 0;
+    game->cameras[0]->yaw = 30.0f;
+    game->cameras[1]->yaw = -30.0f;
+    game->mouseX = 300;
+    game->mouseY = 600 - 85;
+    game->mouseButton(0, 1);
+    ASSERT_EQ(game->state, Menu);
+    EXPECT_EQ(game->huds[0].state, HudState::Racing);
+    EXPECT_EQ(game->huds[1].state, HudState::Racing);
+    for (const KesActionObject* beer : game->beers.objects)
+        EXPECT_NE(beer->active, 0);
+    EXPECT_EQ(game->cameras[0]->yaw, 0.0f);
+    EXPECT_EQ(game->cameras[1]->yaw, 0.0f);
+}
