@@ -455,6 +455,20 @@ TEST_F(SingleRaceTest, RaceFramesDrawTheCourseWithoutGlErrors)
     drawFrame();
     saveFramebufferPng(testOutputDir() + "/race-beer-ahead.png", 800, 600);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // The picture: snow in the lower half, the clock's blue digits at the top.
+    const FramePixels frame;
+    std::vector<int> lower;
+    for (int y = 0; y < 300; y += 4)
+        for (int x = 0; x < 800; x += 4)
+            lower.push_back(frame.brightness(x, y));
+    std::nth_element(lower.begin(), lower.begin() + lower.size() / 2, lower.end());
+    EXPECT_GT(lower[lower.size() / 2], 450);
+    int blue = 0;
+    for (int y = 510; y < 590; ++y)
+        for (int x = 310; x < 615; ++x)
+            blue += frame.at(x, y)[2] > 200 && frame.at(x, y)[0] < 100;
+    EXPECT_GT(blue, 80 * 305 / 10);
+    std::printf("lower half median brightness %d, %d blue clock pixels\n", lower[lower.size() / 2], blue);
     EXPECT_TRUE(rider(0)->racing);
     GLboolean depthWrites = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
