@@ -39,6 +39,17 @@ protected:
             step();
         ASSERT_TRUE(rider(0)->racing);
     }
+    // Just before the finish line, heading straight for it, until it is won.
+    static void rideOverTheFinish()
+    {
+        KesWorld& world = *game->world;
+        const float x = world.startPosition[0];
+        rider(0)->transform.setTranslation(x, world.getHeight(x, finishZ() - 20.0f) + 6.0f, finishZ() - 20.0f);
+        rider(0)->direction.set(0.0f, 0.0f, 1.0f);
+        rider(0)->speed = 30.0f;
+        for (int i = 0; i < 5 && game->racePhase == int(RacePhase::Running); ++i)
+            step();
+    }
 };
 
 // A rider that holds "faster" and steers: toward the next beer ahead, or,
@@ -256,14 +267,7 @@ TEST_F(SingleRaceTest, TheCourseCanBeWonAndTheBeersAreWorthTheirTime)
 TEST_F(SingleRaceTest, AWinWithAPlaceAsksForTheNameWithTheSecondsLeft)
 {
     startAndCountDown();
-    // Just before the finish line, heading straight for it.
-    KesWorld& world = *game->world;
-    const float x = world.startPosition[0];
-    rider(0)->transform.setTranslation(x, world.getHeight(x, finishZ() - 20.0f) + 6.0f, finishZ() - 20.0f);
-    rider(0)->direction.set(0.0f, 0.0f, 1.0f);
-    rider(0)->speed = 30.0f;
-    for (int i = 0; i < 5 && game->racePhase == int(RacePhase::Running); ++i)
-        step();
+    rideOverTheFinish();
     ASSERT_EQ(game->racePhase, int(RacePhase::Won));
     EXPECT_TRUE(queued("You Win!"));  // more than 10 s were left
     const int64_t leftAtFinish = left();
@@ -649,14 +653,8 @@ TEST_F(SingleRaceTest, AKeyTappedBetweenTwoUpdatesCountsOnceInTheNext)
 TEST_F(SingleRaceTest, KeysHeldAtTheFinishTypeNothingIntoTheName)
 {
     startAndCountDown();
-    KesWorld& world = *game->world;
-    const float x = world.startPosition[0];
-    rider(0)->transform.setTranslation(x, world.getHeight(x, finishZ() - 20.0f) + 6.0f, finishZ() - 20.0f);
-    rider(0)->direction.set(0.0f, 0.0f, 1.0f);
-    rider(0)->speed = 30.0f;
     game->keyDown('w');
-    for (int i = 0; i < 5 && game->racePhase == int(RacePhase::Running); ++i)
-        step();
+    rideOverTheFinish();
     ASSERT_EQ(game->racePhase, int(RacePhase::Won));
     game->keyDown('k');
     step();
