@@ -6,6 +6,8 @@
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/XKBlib.h>
 
 #include <cstdlib>
 
@@ -36,6 +38,20 @@ void openDisplay()
 void openDisplay() { openWindow(); }
 #endif
 
+// With the keyboard's auto-repeat on, X sends a held key as release and
+// press pairs. freeglut drops a pair only while the key is still down when
+// it reads the release, so on a frame slower than the repeat rate the pairs
+// queued before the real release reached the game as fresh presses (a held
+// w typed "www" into the name). Asked for detectable auto-repeat, X sends
+// presses alone; keyDown then ignores those of a key already down.
+void askForPressOnlyRepeats()
+{
+    Display* display = glXGetCurrentDisplay();
+    Bool supported = False;
+    if (display)
+        XkbSetDetectableAutoRepeat(display, True, &supported);
+}
+
 }  // namespace
 
 void initGL()
@@ -44,6 +60,7 @@ void initGL()
     openDisplay();
     registerCallbacks();
     glutIgnoreKeyRepeat(1);
+    askForPressOnlyRepeats();
     if (glewInit() != GLEW_OK) {
         appendErrorText("Error initGL\n\terr != GLEW_OK\n");
         std::exit(1);

@@ -78,6 +78,8 @@ extern GLuint gBeerShadowTexture;
 extern bool gHonkAllowed[2];
 extern bool gHonkPending[2];
 extern float gHonkDelay[2];
+// Clears both players' pending honks and their delays.
+void dropPendingHonks();
 
 // Per player: 0 no jump request, 1 the key went down and no jump was made for
 // that press yet, 2 the jump of that press was made.
@@ -175,6 +177,13 @@ public:
     int mouseX = 0;
     int mouseY = 0;
     bool keys[256] = {};
+    // Keys that went down since the last race update: a press let go
+    // before the update still counts in it, once.
+    bool pressLatched[256] = {};
+    // Down now, or pressed since the last race update.
+    bool keyDownForUpdate(int code) const;
+    // The end of a race update: its presses have been read.
+    void forgetReadPresses();
     // The sphere the scenery is tested against: made once, moved to the
     // player for each test.
     struct dxGeom* sceneryProbe = nullptr;
@@ -215,6 +224,7 @@ private:
     void collectBeers();
     void honk(int player);
     void resetPlayer(int player);
+    void landHere(int player);
     void beginOnePlayerRace();
     void startCountdownAndMusic();
     void resetNearFlags();

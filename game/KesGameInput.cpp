@@ -37,7 +37,12 @@ void KesGame::keyDown(int code)
 {
     if (code < 0 || code > 255)
         return;
+    // The keyboard's auto-repeat: a key acts once, when it goes down. So a
+    // key held across the end of a race types nothing into the name.
+    if (keys[code])
+        return;
     keys[code] = true;
+    pressLatched[code] = true;
     switch (code) {
     case 104: gShowShadowVolumes = !gShowShadowVolumes; break;
     case 2: gShowDebugText = !gShowDebugText; break;
@@ -76,6 +81,7 @@ void KesGame::raceKey(int code)
         world->placeAtStart(mount(0));
         mount(0)->speed = 10.0f;
         lastFrameTime = microTime();
+        landHere(0);
         break;
     default: break;
     }
@@ -89,6 +95,16 @@ void KesGame::honk(int player)
     gHonkAllowed[player] = false;
     gHonkPending[player] = true;
     gHonkDelay[player] = 8.0f;
+}
+
+// A honk belongs to the race it was given in: one still pending when that
+// race ends (or the next starts) never lands.
+void dropPendingHonks()
+{
+    for (int player = 0; player < 2; ++player) {
+        gHonkPending[player] = false;
+        gHonkDelay[player] = 0.0f;
+    }
 }
 
 // Start-up already chose linear filtering with mipmaps, so the first press
@@ -119,6 +135,17 @@ void KesGame::typeNameCharacter(int code)
     } else if (code >= 32 && code <= 126 && playerName.size() < 8) {
         playerName.push_back(char(code));
     }
+}
+
+bool KesGame::keyDownForUpdate(int code) const
+{
+    return keys[code] || pressLatched[code];
+}
+
+void KesGame::forgetReadPresses()
+{
+    for (bool& latched : pressLatched)
+        latched = false;
 }
 
 void KesGame::keyUp(int code)
@@ -188,10 +215,19 @@ void KesGame::resetPlayer(int player)
     // Not normalised: the first gravity step of the race makes it a unit heading.
     m->direction.set(-1.0f, 0.0f, 1.0f);
     m->drawTransform->setTranslation(m->transform.getTranslation());
+    landHere(player);
+}
+
+// The next landing is measured from here, not from where the rider last
+// touched the ground before it was put here.
+void KesGame::landHere(int player)
+{
+    lastContactPosition[player] = mount(player)->transform.getTranslation();
 }
 
 void KesGame::startSingleRace()
 {
+    dropPendingHonks();
     state = Race;
     huds[0].reset();
     ghostMode = false;
@@ -203,6 +239,7 @@ void KesGame::startSingleRace()
 // is the one raced against now. The HUD keeps what the menu left.
 void KesGame::startGhostRace()
 {
+    dropPendingHonks();
     state = Race;
     ghostMode = true;
     ghost.load("data/maps/twin_paths1.rgb");
@@ -213,6 +250,7 @@ void KesGame::startGhostRace()
 
 void KesGame::startSplitRace()
 {
+    dropPendingHonks();
     state = SplitRace;
     gHonkAllowed[0] = gHonkAllowed[1] = true;
     honkLockout = 30.0f;

@@ -56,9 +56,9 @@ int KesGame::playerKeys(int player, float dt)
 {
     const PlayerKeyCodes& code = kPlayerKeys[player];
     KesInstance* m = mount(player);
-    gJumpRequest[player] = jumpRequestAfter(gJumpRequest[player], keys[code.jump]);
-    const bool left = keys[code.left];
-    const bool right = keys[code.right];
+    gJumpRequest[player] = jumpRequestAfter(gJumpRequest[player], keyDownForUpdate(code.jump));
+    const bool left = keyDownForUpdate(code.left);
+    const bool right = keyDownForUpdate(code.right);
     if (left || right) {
         float position[3];
         positionOf(m, position);
@@ -68,7 +68,7 @@ int KesGame::playerKeys(int player, float dt)
         if (right)
             m->direction.rotateY(-turn);
     }
-    m->speed = speedAfterKeys(m->speed, dt, keys[code.faster], keys[code.slower]);
+    m->speed = speedAfterKeys(m->speed, dt, keyDownForUpdate(code.faster), keyDownForUpdate(code.slower));
     return leanFor(left, right);
 }
 

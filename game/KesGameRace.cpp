@@ -194,6 +194,7 @@ void KesGame::updateRace()
         countdownUpdate(now);
     messages.update(*font);
     collectBeers();
+    forgetReadPresses();
 }
 
 void KesGame::countdownUpdate(int64_t now)
@@ -302,7 +303,7 @@ void KesGame::afterRaceUpdate(float dt)
         knockOutSpray(0);
     else if (player->speed > 0.0f)
         coast(0, dt);
-    if (keys[32]) {
+    if (keyDownForUpdate(32)) {
         state = Menu;
         resetRaceScreens();
     }
@@ -317,8 +318,11 @@ void KesGame::collectBeers()
     deadline[0] += kBeerTime;
 }
 
+// Every end of a race runs this once: the race falls silent and its
+// pending honks go with it.
 void KesGame::silenceRace()
 {
+    dropPendingHonks();
     sounds[SpeedLoop].setGain(0.0f);
     sounds[GrassLoop].setGain(0.0f);
     sounds[IceLoop].setGain(0.0f);

@@ -59,6 +59,7 @@ void KesGame::updateSplitRace()
         splitCountdownUpdate(now);
     messages.update(*font);
     collectSplitBeers();
+    forgetReadPresses();
 }
 
 void KesGame::splitCountdownUpdate(int64_t now)
@@ -195,7 +196,7 @@ void KesGame::splitAfterRaceUpdate(float dt)
         else if (mount(player)->speed > 0.0f)
             coast(player, dt);
     }
-    if (keys[32]) {
+    if (keyDownForUpdate(32)) {
         state = Menu;
         resetRaceScreens();
     }

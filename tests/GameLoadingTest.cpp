@@ -58,7 +58,13 @@ TEST(GameLoading, EscapeBeforeLoadingReleasesNothingThatIsNotThere)
     KesGame game;
     game.quit();
     game.quit();
-    SUCCEED();
+    // Nothing was made, so nothing was touched (the sanitizer build also
+    // checks that no freed or unmade handle was used).
+    for (int slot = Pickup; slot <= Horn; ++slot) {
+        EXPECT_EQ(game.sounds[slot].source, 0u) << slot;
+        EXPECT_EQ(game.sounds[slot].buffer, 0u) << slot;
+    }
+    EXPECT_FLOAT_EQ(game.raceMusic.getVolume(), 0.0f);
 }
 
 TEST(GameLoading, EscapeAfterTheSoundsAreMadeReleasesThemOnce)

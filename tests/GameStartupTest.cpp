@@ -123,24 +123,33 @@ TEST(GameInput, NameEntryTypesPrintableCharactersUpToEight)
     game.state = NameEntry;
     gTheGame = &game;
     const bool shadowVolumes = gShowShadowVolumes;
-    onKey(8, 0, 0);              // Backspace on an empty name
+    // Each key goes down and comes up again, as typed.
+    auto type = [](unsigned char key) {
+        onKey(key, 0, 0);
+        onKeyUp(key, 0, 0);
+    };
+    auto typeSpecial = [](int key) {
+        onSpecialKey(key, 0, 0);
+        onSpecialKeyUp(key, 0, 0);
+    };
+    type(8);                     // Backspace on an empty name
     EXPECT_EQ(game.playerName, "");
-    onKey('h', 0, 0);            // types and toggles the shadow-volume view
+    type('h');                   // types and toggles the shadow-volume view
     EXPECT_NE(gShowShadowVolumes, shadowVolumes);
-    onSpecialKey(100, 0, 0);     // Left types its code's letter
-    onSpecialKey(3, 0, 0);       // F3 toggles, types nothing
-    onKey(' ', 0, 0);
-    onKey(200, 0, 0);            // not printable
+    typeSpecial(100);            // Left types its code's letter
+    typeSpecial(3);              // F3 toggles, types nothing
+    type(' ');
+    type(200);                   // not printable
     EXPECT_EQ(game.playerName, "hd ");
-    onKey(8, 0, 0);
+    type(8);
     for (const char* c = "abcdefgx"; *c; ++c)
-        onKey(*c, 0, 0);
+        type(*c);
     EXPECT_EQ(game.playerName, "hdabcdef");
-    onKey(8, 0, 0);
+    type(8);
     EXPECT_EQ(game.playerName, "hdabcde");
-    onKey('h', 0, 0);
+    type('h');
     EXPECT_EQ(gShowShadowVolumes, shadowVolumes);
-    onSpecialKey(3, 0, 0);
+    typeSpecial(3);
     gTheGame = nullptr;
 }
 
@@ -151,15 +160,19 @@ TEST(GameInput, TextureKeysKeepTheSettingsOnTheFirstPressAndSwitchOnTheSecond)
     setTextureFilterLinear();
     enableMipmaps();
     gFilterNearestNext = gMipmapsOffNext = false;
-    game.keyDown(5);
+    auto press = [&game](int code) {
+        game.keyDown(code);
+        game.keyUp(code);
+    };
+    press(5);
     EXPECT_TRUE(gTextureMipmaps);
     EXPECT_EQ(gTextureMinFilter, GLenum(GL_LINEAR_MIPMAP_LINEAR));
-    game.keyDown(5);
+    press(5);
     EXPECT_FALSE(gTextureMipmaps);
     EXPECT_EQ(gTextureMinFilter, GLenum(GL_LINEAR));
-    game.keyDown(4);
+    press(4);
     EXPECT_EQ(gTextureMagFilter, GLenum(GL_LINEAR));
-    game.keyDown(4);
+    press(4);
     EXPECT_EQ(gTextureMagFilter, GLenum(GL_NEAREST));
     EXPECT_EQ(gTextureMinFilter, GLenum(GL_NEAREST));
     setTextureFilterLinear();
@@ -171,13 +184,17 @@ TEST(GameInput, PlusAndMinusSetTheRaceMusicVolumeOnlyInARace)
 {
     KesGame game;
     game.raceMusic.setVolume(0.5f);
+    auto press = [&game](int code) {
+        game.keyDown(code);
+        game.keyUp(code);
+    };
     game.state = Menu;
-    game.keyDown('+');
+    press('+');
     EXPECT_FLOAT_EQ(game.raceMusic.getVolume(), 0.5f);
     game.state = Race;
     const float expected[] = {0.665f, 0.88445f, 1.0f};
     for (float volume : expected) {
-        game.keyDown('+');
+        press('+');
         EXPECT_NEAR(game.raceMusic.getVolume(), volume, 1e-5f);
     }
     game.raceMusic.setVolume(0.5f);
@@ -221,4 +238,36 @@ TEST(GameObject, StartsLoadingAndDispatchesUnknownStatesToTheMenu)
     };
     for (const Case& c : cases)
         EXPECT_EQ(frameKindFor(c.state), c.kind) << c.state;
+}
+
+// With the keyboard's auto-repeat on, a held key arrives as key-down after
+// key-down; it acts once, when it goes down, in every state.
+TEST(GameInput, AutoRepeatedKeyDownsActOnlyOnce)
+{
+    KesGame game;
+    game.raceMusic.setVolume(0.5f);
+    const bool shadowVolumes = gShowShadowVolumes;
+    game.state = NameEntry;
+    for (int i = 0; i < 5; ++i) {
+        game.keyDown('h');
+        game.keyDown('x');
+    }
+    EXPECT_EQ(game.playerName, "hx");
+    EXPECT_NE(gShowShadowVolumes, shadowVolumes);
+    game.keyUp('x');
+    game.keyDown('x');
+    EXPECT_EQ(game.playerName, "hxx");  // pressed again
+    game.keyUp('x');
+    game.keyUp('h');
+    game.keyDown('h');
+    game.keyUp('h');
+    EXPECT_EQ(gShowShadowVolumes, shadowVolumes);
+
+    game.state = Race;
+    for (int i = 0; i < 5; ++i)
+        game.keyDown('+');
+    EXPECT_NEAR(game.raceMusic.getVolume(), 0.665f, 1e-5f);
+    EXPECT_TRUE(game.keys['+']);
+    game.keyUp('+');
+    EXPECT_FALSE(game.keys['+']);
 }

@@ -1,4 +1,5 @@
-# Single Game from the menu: the countdown and the HUD over the course, a run
+# Single Game from the menu (the keyboard auto-repeating, see run-e2e.sh):
+# the countdown and the HUD over the course, a run
 # with "faster" (w) held down the course to the finish, the name typed on the
 # name-entry screen, Save, the new row in the highscore table, Back to Main.
 # Then a second race that circles (a held) until the clock runs out: "You

@@ -36,13 +36,14 @@ std::vector<float> numbersOf(const std::string& line)
 }
 
 // A ghost of `frames` frames of one tenth each, standing at the start.
-void writeGhost(int frames)
+std::string writeGhost(int frames)
 {
     std::string text;
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int i = 0; i < frames; ++i)
         text += KesGhostTrack::formatLine(1.0f, identity);
     writeTextFile(kGhost, text);
+    return text;
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ TEST_F(GhostRaceTest, EveryRaceUpdateRecordsTheFigureAsDrawnAndNoGhostNeverEnds)
 
 TEST_F(GhostRaceTest, TheGhostReachingItsEndFirstLosesTheRace)
 {
-    writeGhost(3);  // times 1, 2, 3
+    const std::string ghostRun = writeGhost(3);  // times 1, 2, 3
     startAndCountDown();
     EXPECT_EQ(game->ghost.count, 3);
     EXPECT_EQ(game->ghost.current, 0);
@@ -125,8 +126,10 @@ TEST_F(GhostRaceTest, TheGhostReachingItsEndFirstLosesTheRace)
     EXPECT_FALSE(game->sounds[Win].isPlaying());
     EXPECT_FLOAT_EQ(game->raceMusic.getVolume(), 0.0f);
     EXPECT_EQ(linesOf(readTextFile(kRecording)).size(), 3u);
-    // A lost run is not the next ghost.
+    // A lost run is not the next ghost (it has as many lines as the ghost).
     EXPECT_EQ(linesOf(readTextFile(kGhost)).size(), 3u);
+    EXPECT_EQ(readTextFile(kGhost), ghostRun);
+    EXPECT_NE(readTextFile(kRecording), ghostRun);
 
     // The rider coasts; Space goes back to the menu.
     step();

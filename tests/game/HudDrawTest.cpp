@@ -252,6 +252,8 @@ TEST_F(HudDraw, SplitScreenShowsOneHudPerHalf)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A crash and GL error check (the sanitizer build too): without its pictures
+// the HUD has nothing it must show beyond the err.txt line.
 TEST_F(HudDraw, MissingPicturesStillDraw)
 {
     ScratchDir empty;  // no data folder: every picture fails to load

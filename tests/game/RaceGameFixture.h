@@ -90,10 +90,7 @@ protected:
     {
         releaseKeys();
         gGravityOn = true;
-        for (int p = 0; p < 2; ++p) {
-            gHonkPending[p] = false;
-            gHonkDelay[p] = 0.0f;
-        }
+        // Pending honks are left alone: every race start drops them itself.
         game->state = Menu;
         game->huds[0].reset();
         game->huds[1].reset();

@@ -131,7 +131,8 @@ TEST_F(RaceShadowsTest, EachHalfOfTheSplitScreenShowsBothPlayersShadows)
 }
 
 // For people to look at: the rider's shadow on the snow, beside a beer's and
-// a tree's baked into the course.
+// a tree's baked into the course. (It asserts only a clean GL state: the
+// shadows themselves are measured by the tests above and by the terrain's.)
 TEST_F(RaceShadowsTest, ARaceFrameShowsEveryKindOfShadow)
 {
     // The beer with a tree closest beside it.

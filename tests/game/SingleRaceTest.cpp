@@ -39,6 +39,17 @@ protected:
             step();
         ASSERT_TRUE(rider(0)->racing);
     }
+    // Just before the finish line, heading straight for it, until it is won.
+    static void rideOverTheFinish()
+    {
+        KesWorld& world = *game->world;
+        const float x = world.startPosition[0];
+        rider(0)->transform.setTranslation(x, world.getHeight(x, finishZ() - 20.0f) + 6.0f, finishZ() - 20.0f);
+        rider(0)->direction.set(0.0f, 0.0f, 1.0f);
+        rider(0)->speed = 30.0f;
+        for (int i = 0; i < 5 && game->racePhase == int(RacePhase::Running); ++i)
+            step();
+    }
 };
 
 // A rider that holds "faster" and steers: toward the next beer ahead, or,
@@ -256,14 +267,7 @@ TEST_F(SingleRaceTest, TheCourseCanBeWonAndTheBeersAreWorthTheirTime)
 TEST_F(SingleRaceTest, AWinWithAPlaceAsksForTheNameWithTheSecondsLeft)
 {
     startAndCountDown();
-    // Just before the finish line, heading straight for it.
-    KesWorld& world = *game->world;
-    const float x = world.startPosition[0];
-    rider(0)->transform.setTranslation(x, world.getHeight(x, finishZ() - 20.0f) + 6.0f, finishZ() - 20.0f);
-    rider(0)->direction.set(0.0f, 0.0f, 1.0f);
-    rider(0)->speed = 30.0f;
-    for (int i = 0; i < 5 && game->racePhase == int(RacePhase::Running); ++i)
-        step();
+    rideOverTheFinish();
     ASSERT_EQ(game->racePhase, int(RacePhase::Won));
     EXPECT_TRUE(queued("You Win!"));  // more than 10 s were left
     const int64_t leftAtFinish = left();
@@ -455,6 +459,20 @@ TEST_F(SingleRaceTest, RaceFramesDrawTheCourseWithoutGlErrors)
     drawFrame();
     saveFramebufferPng(testOutputDir() + "/race-beer-ahead.png", 800, 600);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // The picture: snow in the lower half, the clock's blue digits at the top.
+    const FramePixels frame;
+    std::vector<int> lower;
+    for (int y = 0; y < 300; y += 4)
+        for (int x = 0; x < 800; x += 4)
+            lower.push_back(frame.brightness(x, y));
+    std::nth_element(lower.begin(), lower.begin() + lower.size() / 2, lower.end());
+    EXPECT_GT(lower[lower.size() / 2], 450);
+    int blue = 0;
+    for (int y = 510; y < 590; ++y)
+        for (int x = 310; x < 615; ++x)
+            blue += frame.at(x, y)[2] > 200 && frame.at(x, y)[0] < 100;
+    EXPECT_GT(blue, 80 * 305 / 10);
+    std::printf("lower half median brightness %d, %d blue clock pixels\n", lower[lower.size() / 2], blue);
     EXPECT_TRUE(rider(0)->racing);
     GLboolean depthWrites = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
@@ -586,4 +604,221 @@ TEST_F(SingleRaceTest, TheRidersShadowDarkensTheSnowInBothStencilForms)
                     oneForm ? "one pass" : "two passes", shadow.pixels, shadow.shadowed, shadow.around, changed);
     }
     gStencilTwoSideSupported = false;
+}
+
+// Keys polled by the race update: a press let go before the update still
+// counts in it, once; a held key keeps counting.
+TEST_F(SingleRaceTest, AKeyTappedBetweenTwoUpdatesCountsOnceInTheNext)
+{
+    startAndCountDown();
+    gGravityOn = false;
+    const float x = game->world->startPosition[0];
+    const float z = game->world->startPosition[2] + 150.0f;
+    ASSERT_FALSE(treeWithin(x, z, 120.0f));
+    auto hoverHeadingAlongZ = [&] {
+        place(0, x, 60.0f, z);  // in the air: only the keys turn it
+        rider(0)->direction.set(0.0f, 0.0f, 1.0f);
+        rider(0)->speed = 0.0f;
+    };
+    auto heading = [] { return std::atan2(rider(0)->direction.x, rider(0)->direction.z) * 57.29578f; };
+
+    hoverHeadingAlongZ();
+    game->keyDown('a');
+    game->keyUp('a');
+    step();
+    EXPECT_NEAR(heading(), 8.0f, 0.05f);  // one tenth of steering
+    step();
+    EXPECT_NEAR(heading(), 8.0f, 0.05f);  // and no more
+
+    hoverHeadingAlongZ();
+    game->keyDown('a');  // held over two updates
+    step();
+    step();
+    game->keyUp('a');
+    EXPECT_NEAR(heading(), 16.0f, 0.05f);
+
+    // Tapped twice between two updates: still one press.
+    hoverHeadingAlongZ();
+    for (int i = 0; i < 2; ++i) {
+        game->keyDown('a');
+        game->keyUp('a');
+    }
+    step();
+    EXPECT_NEAR(heading(), 8.0f, 0.05f);
+}
+
+// With the keyboard's auto-repeat on, w held across the finish and k pressed
+// as the race ends keep arriving as key-downs on the name screen: they type
+// nothing until they have been let go and pressed again.
+TEST_F(SingleRaceTest, KeysHeldAtTheFinishTypeNothingIntoTheName)
+{
+    startAndCountDown();
+    game->keyDown('w');
+    rideOverTheFinish();
+    ASSERT_EQ(game->racePhase, int(RacePhase::Won));
+    game->keyDown('k');
+    step();
+    ASSERT_EQ(game->state, NameEntry);
+    game->playerName.clear();
+    for (int repeat = 0; repeat < 12; ++repeat) {
+        game->keyDown('w');
+        game->keyDown('k');
+    }
+    EXPECT_EQ(game->playerName, "");
+    game->keyUp('w');
+    game->keyDown('w');  // pressed after the screen appeared
+    game->keyDown('w');
+    EXPECT_EQ(game->playerName, "w");
+    game->keyUp('k');
+    game->keyDown('k');
+    game->keyUp('k');
+    EXPECT_EQ(game->playerName, "wk");
+    game->keyUp('w');
+}
+
+// Space on the ground asks for a jump that is made in the next update with
+// ground contact; the landing after a long flight is graded.
+TEST_F(SingleRaceTest, SpaceJumpsFromTheGroundAndALongFlightIsPraised)
+{
+    startAndCountDown();
+    gGravityOn = false;
+    const float x = game->world->startPosition[0];
+    const float z = game->world->startPosition[2] + 150.0f;
+    ASSERT_FALSE(treeWithin(x, z, 120.0f));
+    auto ride = [&](float aboveGround) {
+        place(0, x, aboveGround, z);
+        rider(0)->direction.set(0.0f, 0.0f, 1.0f);
+        rider(0)->speed = 10.0f;
+        silenceSounds();
+    };
+
+    ride(60.0f);  // pressed in the air: the request waits
+    game->keyDown(32);
+    step();
+    EXPECT_EQ(gJumpRequest[0], 1);
+    EXPECT_FALSE(game->sounds[Jump].isPlaying());
+    ride(3.0f);  // the next update with contact jumps
+    step();
+    EXPECT_EQ(gJumpRequest[0], 2);
+    EXPECT_TRUE(game->sounds[Jump].isPlaying());
+    EXPECT_GT(rider(0)->direction.y, 0.3f);  // heading tilted up
+    ride(3.0f);  // still held: no second jump
+    step();
+    EXPECT_FALSE(game->sounds[Jump].isPlaying());
+    game->keyUp(32);
+    step();
+    EXPECT_EQ(gJumpRequest[0], 0);
+
+    // A landing 300 units from the last contact: squared 90000.
+    ride(3.0f);
+    rider(0)->speed = 1.0f;
+    const KesVector takeOff(x, position(0).y, z - 300.0f);
+    game->lastContactPosition[0] = takeOff;
+    game->messages.messages.clear();
+    step();
+    ASSERT_EQ(messageTexts(0), (std::vector<std::string>{"NICE JUMP"}));
+    const KesMessage& praise = *game->messages.messages.front();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(praise.startColour[i], i == 1 ? 1.0f : 0.0f);
+        EXPECT_EQ(praise.endColour[i], i == 1 ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(praise.startSize, 60);
+    EXPECT_EQ(praise.endSize, 80);
+    EXPECT_TRUE(game->sounds[Praise].isPlaying());
+    EXPECT_EQ(game->lastContactPosition[0].z, position(0).z);
+    EXPECT_EQ(game->lastContactPosition[0].x, position(0).x);
+
+    // The next contact is one update's travel away: no praise.
+    silenceSounds();
+    game->messages.messages.clear();
+    step();
+    EXPECT_EQ(messageTexts(0), std::vector<std::string>{});
+    EXPECT_FALSE(game->sounds[Praise].isPlaying());
+}
+
+// The screens' click rectangles: a left-button release strictly inside acts;
+// an edge, a press or the right button does nothing.
+TEST_F(SingleRaceTest, ScreenClicksActOnALeftReleaseStrictlyInsideTheirRectangles)
+{
+    struct Click {
+        int screen;
+        int x, y;  // text-screen point, origin at the bottom left
+        int button, buttonState;
+        int state;  // afterwards
+        bool ghost;
+    };
+    const Click clicks[] = {
+        {Menu, 201, 501, 0, 1, Race, false},        // Single Game
+        {Menu, 599, 549, 0, 1, Race, false},
+        {Menu, 200, 525, 0, 1, Menu, false},        // edges
+        {Menu, 600, 525, 0, 1, Menu, false},
+        {Menu, 400, 500, 0, 1, Menu, false},
+        {Menu, 400, 550, 0, 1, Menu, false},
+        {Menu, 400, 525, 0, 0, Menu, false},        // a press
+        {Menu, 400, 525, 2, 1, Menu, false},        // the right button
+        {Menu, 400, 525, 2, 0, Menu, false},
+        {Menu, 201, 449, 0, 1, Race, true},         // Ghost Game
+        {Menu, 400, 450, 0, 1, Menu, false},
+        {Menu, 599, 301, 0, 1, SplitRace, false},   // Split Game
+        {Menu, 400, 300, 0, 1, Menu, false},
+        {Menu, 201, 249, 0, 1, Highscores, false},  // Highscores
+        {Menu, 400, 200, 0, 1, Menu, false},
+        {Menu, 320, 125, 0, 1, Menu, false},        // Quit's edges (inside ends the program)
+        {Menu, 480, 125, 0, 1, Menu, false},
+        {Menu, 400, 150, 0, 1, Menu, false},
+        {Highscores, 51, 119, 0, 1, Menu, false},   // Back to Main
+        {Highscores, 50, 85, 0, 1, Highscores, false},
+        {Highscores, 300, 120, 0, 1, Highscores, false},
+        {Highscores, 300, 85, 0, 0, Highscores, false},
+        {Highscores, 300, 85, 2, 1, Highscores, false},
+        {NameEntry, 599, 51, 0, 1, Highscores, false},  // Save
+        {NameEntry, 600, 85, 0, 1, NameEntry, false},
+        {NameEntry, 300, 50, 0, 1, NameEntry, false},
+        {NameEntry, 300, 85, 0, 0, NameEntry, false},
+        {NameEntry, 300, 85, 2, 1, NameEntry, false},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(testing::Message() << c.screen << " at " << c.x << ", " << c.y << " button " << c.button
+                                        << " state " << c.buttonState);
+        game->state = c.screen;
+        game->ghostMode = !c.ghost;
+        game->score = 7;
+        game->playerName = "ann";
+        game->highscores.table.clear();
+        game->mouseX = c.x;
+        game->mouseY = 600 - c.y;
+        testing::internal::CaptureStdout();
+        game->mouseButton(c.button, c.buttonState);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(game->state, c.state);
+        if (c.state == Race) {
+            EXPECT_EQ(game->ghostMode, c.ghost);
+        }
+        const bool saved = c.screen == NameEntry && c.state == Highscores;
+        EXPECT_EQ(game->highscores.table.size(), saved ? 1u : 0u);
+        EXPECT_EQ(printed, saved ? "SAVING\n" : "");
+    }
+}
+
+// Back to Main leaves the table with both HUDs, every beer and both cameras
+// as a new race wants them.
+TEST_F(SingleRaceTest, BackToMainResetsBothHudsTheBeersAndBothCameras)
+{
+    game->state = Highscores;
+    game->huds[0].setWon();
+    game->huds[1].setLost();
+    for (KesActionObject* beer : game->beers.objects)
+        beer->active = 0;
+    game->cameras[0]->yaw = 30.0f;
+    game->cameras[1]->yaw = -30.0f;
+    game->mouseX = 300;
+    game->mouseY = 600 - 85;
+    game->mouseButton(0, 1);
+    ASSERT_EQ(game->state, Menu);
+    EXPECT_EQ(game->huds[0].state, HudState::Racing);
+    EXPECT_EQ(game->huds[1].state, HudState::Racing);
+    for (const KesActionObject* beer : game->beers.objects)
+        EXPECT_NE(beer->active, 0);
+    EXPECT_EQ(game->cameras[0]->yaw, 0.0f);
+    EXPECT_EQ(game->cameras[1]->yaw, 0.0f);
 }

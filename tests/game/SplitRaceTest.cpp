@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 class SplitRaceTest : public RaceGameTest {
 protected:
@@ -398,4 +399,79 @@ TEST_F(SplitRaceTest, SplitFramesDrawTwoViewsWithBothHuds)
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[3], gWindowHeight);  // the whole window again
+}
+
+// Player 2's keys held during an update move player 2 alone; player 1's
+// keys leave player 2 as it was. Up shares the entry of e.
+TEST_F(SplitRaceTest, PlayerTwosKeysMovePlayerTwoOnly)
+{
+    startAndCountDown();
+    gGravityOn = false;
+    const float x = game->world->startPosition[0];
+    const float z = game->world->startPosition[2] + 150.0f;
+    ASSERT_FALSE(treeWithin(x - 150.0f, z, 60.0f));
+    ASSERT_FALSE(treeWithin(x + 150.0f, z, 60.0f));
+    gTheGame = game;
+    struct Row {
+        const char* name;
+        std::vector<int> codes;
+        bool special;       // through the window library's special-key callback
+        float speed[2];     // after one update, from 10
+        float heading[2];   // degrees, from straight down the course
+        bool jumps[2];      // both players stand on the ground
+    };
+    const Row rows[] = {
+        {"8 faster", {56}, false, {10.0f, 12.0f}, {0.0f, 0.0f}, {false, false}},
+        {"5 slower", {53}, false, {10.0f, 7.5f}, {0.0f, 0.0f}, {false, false}},
+        {"4 left", {52}, false, {10.0f, 10.0f}, {0.0f, 8.0f}, {false, false}},
+        {"6 right", {54}, false, {10.0f, 10.0f}, {0.0f, -8.0f}, {false, false}},
+        {"e jump", {101}, false, {10.0f, 10.0f}, {0.0f, 0.0f}, {false, true}},
+        {"Up jump", {101}, true, {10.0f, 10.0f}, {0.0f, 0.0f}, {false, true}},
+        {"player 1's w, a, Space", {119, 97, 32}, false, {12.0f, 10.0f}, {8.0f, 0.0f}, {true, false}},
+        {"player 1's s, d", {115, 100}, false, {7.5f, 10.0f}, {-8.0f, 0.0f}, {false, false}},
+    };
+    auto headingOf = [](int p) { return std::atan2(rider(p)->direction.x, rider(p)->direction.z) * 57.29578f; };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool onGround = row.jumps[0] || row.jumps[1];
+        for (int p = 0; p < 2; ++p) {
+            place(p, x + (p == 0 ? -150.0f : 150.0f), onGround ? 3.0f : 60.0f, z);
+            rider(p)->direction.set(0.0f, 0.0f, 1.0f);
+            rider(p)->speed = 10.0f;
+            gJumpRequest[p] = 0;
+        }
+        for (int code : row.codes)
+            row.special ? onSpecialKey(code, 0, 0) : onKey(static_cast<unsigned char>(code), 0, 0);
+        if (row.codes.front() == 53) {
+            EXPECT_EQ(game->models[5]->instances[1]->clip, 0);  // player 2's brake pose
+        }
+        step();
+        for (int code : row.codes)
+            row.special ? onSpecialKeyUp(code, 0, 0) : onKeyUp(static_cast<unsigned char>(code), 0, 0);
+        for (int p = 0; p < 2; ++p) {
+            EXPECT_NEAR(rider(p)->speed, row.speed[p], 1e-4f) << p;
+            if (!onGround) {
+                EXPECT_NEAR(headingOf(p), row.heading[p], 0.05f) << p;
+            }
+            EXPECT_EQ(gJumpRequest[p], row.jumps[p] ? 2 : 0) << p;
+            EXPECT_EQ(rider(p)->direction.y > 0.3f, row.jumps[p]) << p;
+        }
+        EXPECT_TRUE(rider(0)->racing && rider(1)->racing);
+    }
+    gTheGame = nullptr;
+}
+
+// Space tapped after the race, between two updates, still leaves it.
+TEST_F(SplitRaceTest, ASpaceTapBetweenTwoUpdatesAfterTheRaceReturnsToTheMenu)
+{
+    startAndCountDown();
+    game->deadline[1] = now;
+    step();
+    ASSERT_FALSE(rider(0)->racing);
+    step();
+    EXPECT_EQ(game->state, SplitRace);
+    game->keyDown(32);
+    game->keyUp(32);
+    step();
+    EXPECT_EQ(game->state, Menu);
 }
