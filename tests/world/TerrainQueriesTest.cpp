@@ -309,6 +309,31 @@ TEST(TerrainMove, TheFinishFlagRisesBeyondTheLineBeforeTheFarWallAndStays)
     }
 }
 
+TEST(TerrainMove, AWorldWithoutTerrainHasNoFinishLine)
+{
+    // With no rows every position would lie past the line: a course whose
+    // height map is missing or refused must never be won.
+    ScratchDir scratch;
+    KesWorld never;
+    std::vector<KesObject*> models;
+    EXPECT_EQ(never.loadHeightMap("missing.rgb", models), 1);
+    KesWorld empty;
+    for (KesWorld* world : {&never, &empty})
+        for (float z : {-200.0f, 0.0f, 90.0f, 1e6f}) {
+            SCOPED_TRACE(z);
+            KesInstance rider;
+            KesVector newDirection;
+            float step = 0.5f, normal[3], depth = 7.0f;
+            int finish = 0;
+            EXPECT_EQ(world->collideWithTerrain(riderAt(rider, {2000, 50, z}, {0, 0, 1}), &newDirection, &step,
+                                                normal, &depth, &finish),
+                      1);
+            EXPECT_EQ(finish, 0);
+            EXPECT_EQ(step, 0.5f);
+            EXPECT_EQ(depth, 0.0f);
+        }
+}
+
 TEST(TerrainMove, TheBorderWallsStopTheProbe)
 {
     KesWorld world;
