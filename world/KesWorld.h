@@ -285,6 +285,7 @@ private:
     // The walls the probe at that point reaches (at most two): inward
     // normals and depths.
     int wallContacts(const KesVector& probe, KesVector normals[2], float depths[2]) const;
+    static KesVector alongTheWalls(const KesVector& heading, const KesVector* normals, int count);
 
     GLuint whiteTexture = 0;  // the shadow pass's texture until a baked one exists
 

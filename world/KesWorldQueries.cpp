@@ -224,6 +224,31 @@ int KesWorld::wallContacts(const KesVector& probe, KesVector normals[2], float d
     return count;
 }
 
+// A heading that runs into walls goes on along them at the slope it had:
+// only its horizontal part into a wall goes, and what is left is stretched
+// back to full length, so a rider is not sent up (or down) the wall. Head on
+// into a wall, or into a corner, nothing horizontal is left to steer: the
+// rider turns level away from the walls instead of sticking there.
+KesVector KesWorld::alongTheWalls(const KesVector& heading, const KesVector* normals, int count)
+{
+    const float length = heading.length();
+    float rise = length > 0.0f ? heading.y / length : 0.0f;
+    KesVector level(heading.x, 0.0f, heading.z);
+    for (int i = 0; i < count; ++i) {
+        const float into = level.dot(normals[i]);
+        if (into < 0.0f)
+            level = level - normals[i] * into;
+    }
+    if (level.length() < 1e-3f * std::max(length, 1e-3f)) {
+        level = KesVector();
+        for (int i = 0; i < count; ++i)
+            level = level + normals[i];
+        rise = 0.0f;
+    }
+    level.normalize();
+    return level * std::sqrt(1.0f - rise * rise) + KesVector(0.0f, rise, 0.0f);
+}
+
 int KesWorld::collideWithTerrain(KesInstance* player, KesVector* newDirection, float* step, float* normal,
                                  float* depth, int* finish)
 {
@@ -262,8 +287,7 @@ int KesWorld::collideWithTerrain(KesInstance* player, KesVector* newDirection, f
         return 1;
 
     // Each contact shortens the step by |cos| x depth (cos between its normal
-    // and the heading) and takes its normal part out of the heading.
-    KesVector slide = direction;
+    // and the heading) and pushes the probe out along its normal.
     KesVector push;
     for (int i = 0; i < count; ++i) {
         const ProbeContact& contact = contacts[i];
@@ -272,16 +296,14 @@ int KesWorld::collideWithTerrain(KesInstance* player, KesVector* newDirection, f
             *step -= g * contact.depth;
         else
             *step += g * contact.depth;
-        slide = slide - contact.normal * slide.dot(contact.normal);
         push = push + contact.normal * contact.depth;
     }
-    // Head on into a wall, or into a corner, nothing of the heading is left
-    // to steer: the rider turns away from the walls instead of sticking.
-    if (walls > 0 && std::sqrt(slide.x * slide.x + slide.z * slide.z) < 1e-3f) {
-        slide = KesVector();
-        for (int i = 0; i < walls; ++i)
-            slide = slide + wallNormals[i];
-    }
+    // The ground takes its normal part out of the heading.
+    KesVector slide = direction;
+    if (walls < count)
+        slide = slide - contacts[0].normal * slide.dot(contacts[0].normal);
+    if (walls > 0)
+        slide = alongTheWalls(slide, wallNormals, walls);
     slide.normalize();
     *newDirection = slide;
     if (count == 1) {
@@ -340,6 +362,18 @@ int KesWorld::castUpRay(const KesVector& eye, dContactGeom* hit)
 
 int KesWorld::keepAboveGround(KesVector& eye)
 {
+    // Past the grid's edge (a camera behind a rider at the start or the far
+    // wall) the ray meets nothing: the nearest edge of the grid serves, as
+    // for the height, so the eye never looks up from under the course.
+    const bool offTheGrid = eye.x < 0.0f || eye.x > float(columns - 1) * cellSizeX || eye.z < 0.0f ||
+                            eye.z > float(rows - 1) * cellSizeZ;
+    if (heights && offTheGrid) {
+        const float lowest = getHeight(eye.x, eye.z) + 10.0f;
+        if (!(eye.y < lowest))
+            return 0;
+        eye.y = lowest;
+        return 1;
+    }
     dContactGeom hit;
     const int hits = castUpRay(eye, &hit);
     if (hits > 0)

@@ -381,6 +381,27 @@ TEST(TerrainClearance, AnEyeTooCloseToTheGroundIsLiftedToTenAboveIt)
     EXPECT_EQ(empty.keepAboveGround(eye), 0);
 }
 
+TEST(TerrainClearance, PastTheGridsEdgeTheNearestEdgeKeepsTheEyeUp)
+{
+    KesWorld world;
+    buildGrid(world, 12, 10, [](int x, int z) { return float(100 + 3 * x + 2 * z); });
+    struct Case {
+        float x, z, y, lifted;
+        int hits;
+    };
+    // Grid 0..550 x 0..450; edge heights 100 at (0, 0), 118 at (0, 450),
+    // 133 at (550, 0).
+    for (Case c : {Case{-40, 0, 95, 110, 1}, Case{0, -60, 109, 110, 1}, Case{-30, 500, 120, 128, 1},
+                   Case{600, 0, 150, 150, 0}, Case{600, -10, 142.9f, 143, 1}}) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));
+        KesVector eye(c.x, c.y, c.z);
+        EXPECT_EQ(world.keepAboveGround(eye), c.hits);
+        EXPECT_NEAR(eye.y, c.lifted, 1e-3f);
+        EXPECT_EQ(eye.x, c.x);
+        EXPECT_EQ(eye.z, c.z);
+    }
+}
+
 TEST(TerrainClearance, TheNearCallbackKeepsTheLastContactWhileCollecting)
 {
     KesWorld world;

@@ -96,6 +96,7 @@ TEST(TerrainWalls, HoldARiderDrivenIntoEachWallAndCornerAtTopSpeed)
                 if (airborne)
                     rider.jump(10.0f);
                 bool touchedInTheAir = false;
+                float highest = 0.0f;
                 for (int frame = 0; frame < int(60.0f / dt); ++frame) {
                     touchedInTheAir = raceFrame(world, rider, dt) || touchedInTheAir;
                     aimAt(rider, target.x, target.z);
@@ -107,10 +108,15 @@ TEST(TerrainWalls, HoldARiderDrivenIntoEachWallAndCornerAtTopSpeed)
                     ASSERT_GE(p.z, kStart) << where(p);
                     ASSERT_LE(p.z, kFar) << where(p);
                     ASSERT_GT(p.y, world.getHeight(p.x, p.z)) << where(p);
+                    highest = std::max(highest, p.y - world.getHeight(p.x, p.z));
                 }
-                if (airborne) {
+                // A wall is no ramp: a rider that met it on the ground is not
+                // sent up it (sliding up a wall used to lift riders by
+                // hundreds of units); the course itself throws it a little.
+                if (airborne)
                     EXPECT_TRUE(touchedInTheAir) << "the rider should meet the wall before landing";
-                }
+                else
+                    EXPECT_LT(highest, 60.0f);
             }
 }
 
