@@ -314,11 +314,16 @@ TEST(TerrainMove, AWorldWithoutTerrainHasNoFinishLine)
     // With no rows every position would lie past the line: a course whose
     // height map is missing or refused must never be won.
     ScratchDir scratch;
-    KesWorld never;
     std::vector<KesObject*> models;
-    EXPECT_EQ(never.loadHeightMap("missing.rgb", models), 1);
+    KesWorld missing;
+    EXPECT_EQ(missing.loadHeightMap("missing.rgb", models), 1);
+    KesWorld damaged;
+    Bytes truncated = sgiVerbatim(8, 8, {Bytes(64, 40)});
+    truncated.resize(truncated.size() - 10);
+    writeBinaryFile("damaged.rgb", truncated);
+    EXPECT_EQ(damaged.loadHeightMap("damaged.rgb", models), 1);
     KesWorld empty;
-    for (KesWorld* world : {&never, &empty})
+    for (KesWorld* world : {&missing, &damaged, &empty})
         for (float z : {-200.0f, 0.0f, 90.0f, 1e6f}) {
             SCOPED_TRACE(z);
             KesInstance rider;
