@@ -38,10 +38,14 @@ struct View {
     KesVector eye, target;
 };
 
-std::vector<uint8_t> drawCourse(KesWorld& world, const View& view, bool reference)
+// The terrain as a race frame draws it (depth test, less-or-equal for the
+// multiplied shadow pass), the one-pass or the reference way, under the
+// projection and view that setUpView loads; the picture read back.
+template <class SetUpView>
+std::vector<uint8_t> drawTerrain(KesWorld& world, bool reference, int width, int height, SetUpView setUpView)
 {
     world.referencePasses = reference;
-    glViewport(0, 0, kWidth, kHeight);
+    glViewport(0, 0, width, height);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -51,19 +55,27 @@ std::vector<uint8_t> drawCourse(KesWorld& world, const View& view, bool referenc
     glEnable(GL_TEXTURE_2D);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, 1.3333, 1.0, 6000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(view.eye.x, view.eye.y, view.eye.z, view.target.x, view.target.y, view.target.z, 0.0, 1.0, 0.0);
+    setUpView();
     world.render();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    if (!reference)
-        saveFramebufferPng(testOutputDir() + "/terrain-" + view.name + ".png", kWidth, kHeight);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     glDepthFunc(GL_LESS);
     world.referencePasses = false;
+    return rgb;
+}
+
+std::vector<uint8_t> drawCourse(KesWorld& world, const View& view, bool reference)
+{
+    std::vector<uint8_t> rgb = drawTerrain(world, reference, kWidth, kHeight, [&] {
+        gluPerspective(45.0, 1.3333, 1.0, 6000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(view.eye.x, view.eye.y, view.eye.z, view.target.x, view.target.y, view.target.z, 0.0, 1.0, 0.0);
+    });
+    if (!reference)
+        saveFramebufferPng(testOutputDir() + "/terrain-" + view.name + ".png", kWidth, kHeight);
     return rgb;
 }
 
@@ -188,29 +200,14 @@ void bakeOneShadowTexel(KesWorld& world)
 // the picture: grid point (x, z) lands on pixel (100 x, 300 - 100 z).
 std::vector<uint8_t> drawFromAbove(KesWorld& world, bool reference)
 {
-    world.referencePasses = reference;
-    glViewport(0, 0, 300, 300);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-75.0, 75.0, -75.0, 75.0, 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(75.0, 500.0, 75.0, 75.0, 0.0, 75.0, 0.0, 0.0, -1.0);
-    world.render();
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    std::vector<uint8_t> rgb(300 * 300 * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 300, 300, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    std::vector<uint8_t> rgb = drawTerrain(world, reference, 300, 300, [] {
+        glOrtho(-75.0, 75.0, -75.0, 75.0, 1.0, 1000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(75.0, 500.0, 75.0, 75.0, 0.0, 75.0, 0.0, 0.0, -1.0);
+    });
     saveFramebufferPng(testOutputDir() + "/terrain-tiny-" + (reference ? "reference" : "one-pass") + ".png", 300,
                        300);
-    glDepthFunc(GL_LESS);
-    world.referencePasses = false;
     return rgb;
 }
 
