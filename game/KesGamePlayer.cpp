@@ -76,17 +76,7 @@ KesGame::PlayerMove KesGame::movePlayer(int player, float dt)
 {
     KesInstance* m = mount(player);
     int finish = 0;
-    MoveResult moved = moveInSubSteps(dt * m->speed, [&](float& step) {
-        KesVector newDirection;
-        float normal[3] = {0.0f, 0.0f, 0.0f};
-        float depth = 0.0f;
-        if (world->collideWithTerrain(m, &newDirection, &step, normal, &depth, &finish) != 0) {
-            m->move(step);
-            return false;
-        }
-        m->slide(step, newDirection, depth, KesVector(normal));
-        return true;
-    });
+    MoveResult moved = moveInSubSteps(dt * m->speed, [&](float& step) { return world->moveStep(m, &step, &finish); });
     return {moved.contact, finish != 0};
 }
 

@@ -6,6 +6,7 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,14 @@ public:
     void loadMaskTextures(const char* path, std::vector<KesMaterial*>& materials, KesTextureList* textures);
     // Uploads the three client arrays into buffer objects (needs GL).
     void uploadBuffers();
+
+    // Appends the built-in mesh (600 vertices, 1052 faces flagged 7, 481
+    // distinct points), welds it, turns its faces round and gives it
+    // normals; returns 0.
+    int buildBuiltinMesh();
+    // Its vertices (3 floats each) and faces (a, b, c, flags) as listed,
+    // before the weld and the turn.
+    static void builtinMeshShape(std::vector<float>& vertices, std::vector<uint16_t>& faces);
 
     void drawAxes() const;
     void drawBoundingBox() const;

@@ -1,11 +1,15 @@
 #include "KesKeyframeNode.h"
 #include "KesMesh.h"
+#include "KesObject.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -208,4 +212,99 @@ TEST(Mesh, IndicesOutsideTheArraysAreDroppedAndGroupsRenumbered)
     EXPECT_EQ(mesh.faces, (std::vector<uint16_t>{0, 1, 2, 0, 2, 1, 0, 0}));
     EXPECT_EQ(mesh.groupFaces[0], (std::vector<uint16_t>{1, 0}));
     EXPECT_EQ(mesh.groupFaceCounts[0], 2);
+}
+
+TEST(BuiltinMesh, CountsBoundsAndDistinctPointsAsGiven)
+{
+    KesObject model;
+    ASSERT_EQ(model.buildBuiltinMesh(), 0);
+    ASSERT_EQ(model.meshes.size(), 1u);
+    const KesMesh& mesh = *model.meshes[0];
+    EXPECT_STREQ(mesh.getName(), "");
+    ASSERT_EQ(mesh.vertexCount, 600);
+    ASSERT_EQ(mesh.faceCount, 1052);
+
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    std::set<std::array<float, 3>> points;
+    for (int v = 0; v < mesh.vertexCount; ++v) {
+        const float* p = &mesh.vertices[size_t(v) * 3];
+        points.insert({p[0], p[1], p[2]});
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+    EXPECT_EQ(points.size(), 481u);
+    const float bounds[6] = {67.5f, 91.7f, 27.4f, 41.8f, -149.0f, -123.0f};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(lo[k], bounds[2 * k]);
+        EXPECT_EQ(hi[k], bounds[2 * k + 1]);
+    }
+}
+
+TEST(BuiltinMesh, WeldedTurnedRoundAndClosedFacingOut)
+{
+    std::vector<float> listed;
+    std::vector<uint16_t> stored;
+    KesObject::builtinMeshShape(listed, stored);
+    KesObject model;
+    model.buildBuiltinMesh();
+    const KesMesh& mesh = *model.meshes[0];
+
+    // The index of the first vertex at the same place: what the weld makes
+    // of every corner (all the faces that use a listed-again point lie in
+    // the welded first quarter of the face words).
+    std::map<std::array<float, 3>, int> firstAt;
+    std::vector<int> welded(size_t(mesh.vertexCount));
+    for (int v = 0; v < mesh.vertexCount; ++v) {
+        const float* p = &listed[size_t(v) * 3];
+        welded[size_t(v)] = firstAt.emplace(std::array<float, 3>{p[0], p[1], p[2]}, v).first->second;
+    }
+    std::set<int> used;
+    for (int f = 0; f < mesh.faceCount; ++f) {
+        const uint16_t* was = &stored[size_t(f) * 4];
+        const uint16_t* is = &mesh.faces[size_t(f) * 4];
+        ASSERT_EQ(was[3], 7) << f;
+        ASSERT_EQ(is[3], 7) << f;
+        // Every face is turned round: first and third corner swapped.
+        ASSERT_EQ(is[0], welded[was[2]]) << f;
+        ASSERT_EQ(is[1], welded[was[1]]) << f;
+        ASSERT_EQ(is[2], welded[was[0]]) << f;
+        used.insert({is[0], is[1], is[2]});
+    }
+    EXPECT_EQ(used.size(), 480u);  // the centre point is used by no face
+    EXPECT_LT(*used.rbegin(), 481);
+
+    // Closed and consistently wound: each edge once each way round. Then
+    // V - E + F = 480 - 1578 + 1052 = -46: a surface with 24 holes through.
+    std::map<std::pair<int, int>, int> edges;
+    double volume = 0.0;
+    for (int f = 0; f < mesh.faceCount; ++f) {
+        const uint16_t* c = &mesh.faces[size_t(f) * 4];
+        for (int k = 0; k < 3; ++k)
+            ++edges[{c[k], c[(k + 1) % 3]}];
+        const float* a = &mesh.vertices[size_t(c[0]) * 3];
+        const float* b = &mesh.vertices[size_t(c[1]) * 3];
+        const float* d = &mesh.vertices[size_t(c[2]) * 3];
+        volume += (double(a[0]) * (double(b[1]) * d[2] - double(b[2]) * d[1]) -
+                   double(a[1]) * (double(b[0]) * d[2] - double(b[2]) * d[0]) +
+                   double(a[2]) * (double(b[0]) * d[1] - double(b[1]) * d[0])) /
+                  6.0;
+    }
+    for (const auto& [edge, count] : edges) {
+        ASSERT_EQ(count, 1);
+        ASSERT_EQ(edges.count({edge.second, edge.first}), 1u);
+    }
+    EXPECT_EQ(int(used.size()) - int(edges.size() / 2) + mesh.faceCount, 2 - 2 * 24);
+    // Facing out, the surface encloses a positive volume: the slab less 24
+    // holes of one square each.
+    const double square = (24.2 / 15.0) * (26.0 / 14.0);
+    EXPECT_NEAR(volume, (24.2 * 26.0 - 24.0 * square) * 14.4, 0.5);
+
+    // Normals from the turned faces: the top looks up, the bottom down.
+    ASSERT_EQ(mesh.vertexNormals.size(), 600u * 3);
+    ASSERT_EQ(mesh.faceNormals.size(), 1052u * 3);
+    EXPECT_NEAR(mesh.faceNormals[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(mesh.faceNormals[372 * 3 + 1], -1.0f, 1e-5f);
+    EXPECT_EQ(mesh.vertexNormals[480 * 3 + 1], 0.0f);  // the centre's
 }

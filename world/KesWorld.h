@@ -93,8 +93,16 @@ public:
     float getSlideFactor(float x, float z) const;
     float getSlideFactor(const float* position) const;
 
+    // One trial move of the probe sphere (radius 5) at position + direction x
+    // step: 1 when free; 0 on contact with the step shortened, the slide
+    // heading, and the normal and depth of the push out of the ground and
+    // the walls. Sets *finish past the line 5 before the far wall.
     int collideWithTerrain(KesInstance* player, KesVector* newDirection, float* step, float* normal, float* depth,
                            int* finish);
+    // One sub-step of a player's move as the race makes it: the trial, then
+    // the whole step when it is free, or on contact the step the trial left,
+    // the push out and the slide heading. True on contact.
+    bool moveStep(KesInstance* player, float* step, int* finish);
     // The camera forms forward the camera's eye; they live beside the camera
     // (game/KesCameraWorld.cpp), so the world needs no camera code.
     int keepAboveGround(KesCamera* camera);
@@ -276,6 +284,10 @@ private:
     void leaveStateAsTheShadowPass();
     float interpolate(const float* values, int stride, int channel, float x, float z) const;
     int castUpRay(const KesVector& eye, dContactGeom* hit);
+    // The walls the probe at that point reaches (at most two): inward
+    // normals and depths.
+    int wallContacts(const KesVector& probe, KesVector normals[2], float depths[2]) const;
+    static KesVector alongTheWalls(const KesVector& heading, const KesVector* normals, int count);
 
     GLuint whiteTexture = 0;  // the shadow pass's texture until a baked one exists
 

@@ -9,6 +9,7 @@
 #include "Platform.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -175,37 +176,161 @@ float KesWorld::getSlideFactor(const float* position) const
 
 // ---- Collision queries --------------------------------------------------------
 
+namespace {
+
+const float kProbeRadius = 5.0f;
+
+struct ProbeContact {
+    KesVector normal;  // from the surface towards the probe
+    float depth;
+};
+
+}  // namespace
+
+// The border walls as the four upright planes they stand in, each holding the
+// probe on the inside at any height, even with its centre already past the
+// plane. The mesh alone cannot do that: it shows a wall only to a probe whose
+// centre is inside, and a probe that touches the ground and a wall (or two
+// walls in a corner) may report the ground first, or the wall not at all, so
+// the probe sank through one wall a sub-step at a time. A course too small to
+// hold the probe between its walls has no walls that count.
+int KesWorld::wallContacts(const KesVector& probe, KesVector normals[2], float depths[2]) const
+{
+    const float left = 2.0f * cellSizeX;
+    const float right = float(columns - 3) * cellSizeX;
+    const float start = cellSizeZ;
+    const float far = float(rows - 2) * cellSizeZ;
+    if (right - left <= 2.0f * kProbeRadius || far - start <= 2.0f * kProbeRadius)
+        return 0;
+    int count = 0;
+    auto reach = [&](float inside, KesVector inward) {
+        const float depth = kProbeRadius - inside;
+        if (depth > 0.0f) {
+            normals[count] = inward;
+            depths[count] = depth;
+            ++count;
+        }
+    };
+    // The probe fits between each pair, so it reaches at most one of them.
+    if (probe.x - left < right - probe.x)
+        reach(probe.x - left, KesVector(1.0f, 0.0f, 0.0f));
+    else
+        reach(right - probe.x, KesVector(-1.0f, 0.0f, 0.0f));
+    if (probe.z - start < far - probe.z)
+        reach(probe.z - start, KesVector(0.0f, 0.0f, 1.0f));
+    else
+        reach(far - probe.z, KesVector(0.0f, 0.0f, -1.0f));
+    return count;
+}
+
+// A heading that runs into walls goes on along them at the slope it had:
+// only its horizontal part into a wall goes, and what is left is stretched
+// back to full length, so a rider is not sent up (or down) the wall. Head on
+// into a wall, or into a corner, nothing horizontal is left to steer: the
+// rider turns level away from the walls instead of sticking there.
+KesVector KesWorld::alongTheWalls(const KesVector& heading, const KesVector* normals, int count)
+{
+    const float length = heading.length();
+    float rise = length > 0.0f ? heading.y / length : 0.0f;
+    KesVector level(heading.x, 0.0f, heading.z);
+    for (int i = 0; i < count; ++i) {
+        const float into = level.dot(normals[i]);
+        if (into < 0.0f)
+            level = level - normals[i] * into;
+    }
+    if (level.length() < 1e-3f * std::max(length, 1e-3f)) {
+        level = KesVector();
+        for (int i = 0; i < count; ++i)
+            level = level + normals[i];
+        rise = 0.0f;
+    }
+    level.normalize();
+    return level * std::sqrt(1.0f - rise * rise) + KesVector(0.0f, rise, 0.0f);
+}
+
 int KesWorld::collideWithTerrain(KesInstance* player, KesVector* newDirection, float* step, float* normal,
                                  float* depth, int* finish)
 {
     const KesVector direction = player->direction;
     const KesVector probe = player->transform.getTranslation() + direction * *step;
-    if (probe.z > float(rows - 2) * cellSizeZ - 5.0f)
-        *finish = 1;
     *depth = 0.0f;
+    // A world without terrain has no finish line: with no rows every
+    // position would lie past it.
     if (!probeSphere || !terrainGeom)
         return 1;
+    if (probe.z > float(rows - 2) * cellSizeZ - kProbeRadius)
+        *finish = 1;
+
+    ProbeContact contacts[3];
+    int count = 0;
     dGeomSetPosition(probeSphere, probe.x, probe.y, probe.z);
     // The sphere goes first, so each normal points from the terrain towards
-    // it: moving the sphere along it by the depth separates the two.
-    dContactGeom contacts[5];
-    if (dCollide(probeSphere, terrainGeom, 5, contacts, sizeof(dContactGeom)) == 0)
+    // it: moving the sphere along it by the depth separates the two. The
+    // first contact with the ground counts; the walls answer below.
+    dContactGeom found[5];
+    const int foundCount = dCollide(probeSphere, terrainGeom, 5, found, sizeof(dContactGeom));
+    const int groundTriangles = terrainIndexCount() / 3;
+    for (int i = 0; i < foundCount; ++i)
+        if (found[i].side2 < groundTriangles) {
+            const dContactGeom& ground = found[i];
+            contacts[count++] = {KesVector(float(ground.normal[0]), float(ground.normal[1]), float(ground.normal[2])),
+                                 float(ground.depth)};
+            break;
+        }
+    KesVector wallNormals[2];
+    float wallDepths[2];
+    const int walls = wallContacts(probe, wallNormals, wallDepths);
+    for (int i = 0; i < walls; ++i)
+        contacts[count++] = {wallNormals[i], wallDepths[i]};
+    if (count == 0)
         return 1;
-    const dContactGeom& first = contacts[0];
-    const KesVector n(float(first.normal[0]), float(first.normal[1]), float(first.normal[2]));
-    normal[0] = n.x;
-    normal[1] = n.y;
-    normal[2] = n.z;
-    *depth = float(first.depth);
-    const float g = n.dot(direction);
-    if (g > 0.0f)
-        *step -= g * *depth;
-    else
-        *step += g * *depth;
-    KesVector slide = direction - n * direction.dot(n);
+
+    // Each contact shortens the step by |cos| x depth (cos between its normal
+    // and the heading) and pushes the probe out along its normal.
+    KesVector push;
+    for (int i = 0; i < count; ++i) {
+        const ProbeContact& contact = contacts[i];
+        const float g = contact.normal.dot(direction);
+        if (g > 0.0f)
+            *step -= g * contact.depth;
+        else
+            *step += g * contact.depth;
+        push = push + contact.normal * contact.depth;
+    }
+    // The ground takes its normal part out of the heading.
+    KesVector slide = direction;
+    if (walls < count)
+        slide = slide - contacts[0].normal * slide.dot(contacts[0].normal);
+    if (walls > 0)
+        slide = alongTheWalls(slide, wallNormals, walls);
     slide.normalize();
     *newDirection = slide;
+    if (count == 1) {
+        normal[0] = contacts[0].normal.x;
+        normal[1] = contacts[0].normal.y;
+        normal[2] = contacts[0].normal.z;
+        *depth = contacts[0].depth;
+        return 0;
+    }
+    // Several contacts: one push that moves the probe out of all of them.
+    *depth = push.normalizeLength();
+    normal[0] = push.x;
+    normal[1] = push.y;
+    normal[2] = push.z;
     return 0;
+}
+
+bool KesWorld::moveStep(KesInstance* player, float* step, int* finish)
+{
+    KesVector newDirection;
+    float normal[3] = {0.0f, 0.0f, 0.0f};
+    float depth = 0.0f;
+    if (collideWithTerrain(player, &newDirection, step, normal, &depth, finish) != 0) {
+        player->move(*step);
+        return false;
+    }
+    player->slide(*step, newDirection, depth, KesVector(normal));
+    return true;
 }
 
 // A ray straight up from 10 below the eye: it meets the surface (from
@@ -236,6 +361,18 @@ int KesWorld::castUpRay(const KesVector& eye, dContactGeom* hit)
 
 int KesWorld::keepAboveGround(KesVector& eye)
 {
+    // Past the grid's edge (a camera behind a rider at the start or the far
+    // wall) the ray meets nothing: the nearest edge of the grid serves, as
+    // for the height, so the eye never looks up from under the course.
+    const bool offTheGrid = eye.x < 0.0f || eye.x > float(columns - 1) * cellSizeX || eye.z < 0.0f ||
+                            eye.z > float(rows - 1) * cellSizeZ;
+    if (heights && offTheGrid) {
+        const float lowest = getHeight(eye.x, eye.z) + 10.0f;
+        if (!(eye.y < lowest))
+            return 0;
+        eye.y = lowest;
+        return 1;
+    }
     dContactGeom hit;
     const int hits = castUpRay(eye, &hit);
     if (hits > 0)

@@ -22,14 +22,22 @@
 
 class RaceGameDirectory : public ScratchDir {
 public:
-    RaceGameDirectory()
+    // Without the height map, "data/maps" is a folder of its own that links
+    // every generated map but that one.
+    explicit RaceGameDirectory(bool withHeightMap = true)
     {
         namespace fs = std::filesystem;
         const fs::path generated(gameDataDir());
         fs::create_directory("data");
         for (const auto& entry : fs::directory_iterator(generated / "data"))
-            if (entry.path().filename() != "saves")
+            if (entry.path().filename() != "saves" && (withHeightMap || entry.path().filename() != "maps"))
                 fs::create_symlink(entry.path(), fs::path("data") / entry.path().filename());
+        if (!withHeightMap) {
+            fs::create_directory("data/maps");
+            for (const auto& entry : fs::directory_iterator(generated / "data" / "maps"))
+                if (entry.path().filename() != "twin_paths.rgb")
+                    fs::create_symlink(entry.path(), fs::path("data/maps") / entry.path().filename());
+        }
         fs::create_directory("data/saves");
         for (const char* entry : {"02.ogg", "saule_end_2.3DS"})
             fs::create_symlink(generated / entry, entry);
@@ -59,9 +67,10 @@ class RaceGameTest : public testing::Test {
 protected:
     static constexpr int64_t kTenth = 100000;
 
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { loadGameIn(new RaceGameDirectory()); }
+    static void loadGameIn(RaceGameDirectory* gameDirectory)
     {
-        directory = new RaceGameDirectory();
+        directory = gameDirectory;
         ensureGlContext();
         glViewport(0, 0, 800, 600);
         setFixedGlState();

@@ -309,6 +309,36 @@ TEST(TerrainMove, TheFinishFlagRisesBeyondTheLineBeforeTheFarWallAndStays)
     }
 }
 
+TEST(TerrainMove, AWorldWithoutTerrainHasNoFinishLine)
+{
+    // With no rows every position would lie past the line: a course whose
+    // height map is missing or refused must never be won.
+    ScratchDir scratch;
+    std::vector<KesObject*> models;
+    KesWorld missing;
+    EXPECT_EQ(missing.loadHeightMap("missing.rgb", models), 1);
+    KesWorld damaged;
+    Bytes truncated = sgiVerbatim(8, 8, {Bytes(64, 40)});
+    truncated.resize(truncated.size() - 10);
+    writeBinaryFile("damaged.rgb", truncated);
+    EXPECT_EQ(damaged.loadHeightMap("damaged.rgb", models), 1);
+    KesWorld empty;
+    for (KesWorld* world : {&missing, &damaged, &empty})
+        for (float z : {-200.0f, 0.0f, 90.0f, 1e6f}) {
+            SCOPED_TRACE(z);
+            KesInstance rider;
+            KesVector newDirection;
+            float step = 0.5f, normal[3], depth = 7.0f;
+            int finish = 0;
+            EXPECT_EQ(world->collideWithTerrain(riderAt(rider, {2000, 50, z}, {0, 0, 1}), &newDirection, &step,
+                                                normal, &depth, &finish),
+                      1);
+            EXPECT_EQ(finish, 0);
+            EXPECT_EQ(step, 0.5f);
+            EXPECT_EQ(depth, 0.0f);
+        }
+}
+
 TEST(TerrainMove, TheBorderWallsStopTheProbe)
 {
     KesWorld world;
@@ -354,6 +384,27 @@ TEST(TerrainClearance, AnEyeTooCloseToTheGroundIsLiftedToTenAboveIt)
     KesWorld empty;
     KesVector eye(1, 2, 3);
     EXPECT_EQ(empty.keepAboveGround(eye), 0);
+}
+
+TEST(TerrainClearance, PastTheGridsEdgeTheNearestEdgeKeepsTheEyeUp)
+{
+    KesWorld world;
+    buildGrid(world, 12, 10, [](int x, int z) { return float(100 + 3 * x + 2 * z); });
+    struct Case {
+        float x, z, y, lifted;
+        int hits;
+    };
+    // Grid 0..550 x 0..450; edge heights 100 at (0, 0), 118 at (0, 450),
+    // 133 at (550, 0).
+    for (Case c : {Case{-40, 0, 95, 110, 1}, Case{0, -60, 109, 110, 1}, Case{-30, 500, 120, 128, 1},
+                   Case{600, 0, 150, 150, 0}, Case{600, -10, 142.9f, 143, 1}}) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));
+        KesVector eye(c.x, c.y, c.z);
+        EXPECT_EQ(world.keepAboveGround(eye), c.hits);
+        EXPECT_NEAR(eye.y, c.lifted, 1e-3f);
+        EXPECT_EQ(eye.x, c.x);
+        EXPECT_EQ(eye.z, c.z);
+    }
 }
 
 TEST(TerrainClearance, TheNearCallbackKeepsTheLastContactWhileCollecting)
