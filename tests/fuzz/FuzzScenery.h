@@ -2,6 +2,7 @@
 // The object map and the placement bitmap read onto a small terrain with
 // empty models, as the game reads them (shared by their two targets).
 #include "FuzzSupport.h"
+#include "FuzzWorld.h"
 #include "KesAddObject.h"
 #include "KesObject.h"
 #include "KesWorld.h"
@@ -12,14 +13,7 @@
 
 inline void placeScenery()
 {
-    static KesWorld* world = [] {
-        auto* w = new KesWorld();
-        std::vector<float> heights(80 * 66);
-        for (size_t i = 0; i < heights.size(); ++i)
-            heights[i] = float(i % 251);
-        w->buildTerrain(heights.data(), 80, 66);
-        return w;
-    }();
+    static KesWorld* world = fuzzWorld(80, 66);
     std::vector<KesObject*> models;
     std::map<std::string, int> names;
     auto loader = [&](const char* path) {
