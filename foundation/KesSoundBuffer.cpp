@@ -13,6 +13,12 @@ bool KesSoundBuffer::initAudio()
     return false;
 }
 
+void KesSoundBuffer::closeAudio()
+{
+    if (!alutExit())
+        alutGetError();  // there was nothing open: forget the complaint
+}
+
 void KesSoundBuffer::load(const std::string& name)
 {
     id = alutCreateBufferFromFile(nativePath(name).c_str());

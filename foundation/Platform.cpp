@@ -1,9 +1,13 @@
 #include "Platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 
 namespace {
 std::string gErrorLogPath = "err.txt";
@@ -27,6 +31,48 @@ std::string nativePath(const std::string& path)
 FILE* openFile(const std::string& path, const char* mode)
 {
     return std::fopen(nativePath(path).c_str(), mode);
+}
+
+bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& write, std::string& reason)
+{
+    const std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    // errno is kept from the first step that fails.
+    errno = 0;
+    bool written = write(file) && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (written)
+        return true;
+    reason = std::strerror(error != 0 ? error : EIO);
+    std::remove(temporary.c_str());
+    return false;
+}
+
+namespace {
+int pinDriverModule(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") || std::strstr(name, "libLLVM")))
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+}  // namespace
+
+void keepGraphicsDriversLoaded()
+{
+    dl_iterate_phdr(pinDriverModule, nullptr);
 }
 
 bool readTextLine(FILE* file, char* line, int size)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // Built-in paths were written for another platform and use "\" as well as
@@ -13,6 +14,18 @@ std::string nativePath(const std::string& path);
 
 // fopen on the mapped path.
 FILE* openFile(const std::string& path, const char* mode);
+
+// Replaces the file at path (already mapped) through "<path>.tmp": write
+// fills the temporary file, which is then flushed, synced to the disk and
+// renamed over path, so a full disk, a failed write or a power cut leaves
+// either the old file or the whole new one. On failure the temporary file
+// is removed and reason holds why (the system's error text); false.
+bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& write, std::string& reason);
+
+// Keeps the graphics driver modules loaded until the process ends. The GL
+// library unloads them at exit before LeakSanitizer looks, which leaves
+// their allocations without a module name that a suppression could match.
+void keepGraphicsDriversLoaded();
 
 // Reads the next line of a text file into line (at most size - 1
 // characters; a longer line comes in pieces) without its "\n" or "\r\n", so

@@ -4,6 +4,7 @@
 #include "KesInstance.h"
 #include "KesObject.h"
 #include "KesPlacedObject.h"
+#include "KesSoundBuffer.h"
 #include "KesTexture.h"
 #include "KesWorld.h"
 #include "Platform.h"
@@ -162,6 +163,8 @@ void KesGame::keyUp(int code)
 }
 
 // Escape: release what loading has made so far (nothing before step 1).
+// Every source goes before the device is closed, so that OpenAL finds
+// nothing left open at exit.
 void KesGame::quit()
 {
     recorder.close();
@@ -169,6 +172,10 @@ void KesGame::quit()
         sounds[slot].release();
     raceMusic.setVolume(0.0f);
     raceMusic.close();
+    for (KesSoundSource& sound : sounds)
+        sound.release();
+    menuMusic.close();
+    KesSoundBuffer::closeAudio();
 }
 
 void KesGame::mouseButton(int button, int buttonState)
@@ -198,8 +205,10 @@ void KesGame::mouseButton(int button, int buttonState)
         }
     } else if (state == NameEntry && leftRelease) {
         if (x > 50 && x < 600 && y > 50 && y < 120) {
+            // A row that could not be saved is not shown as if it were kept.
             highscores.add(static_cast<int>(score), playerName);
-            highscores.save();
+            if (!highscores.save())
+                highscores.remove(static_cast<int>(score), playerName);
             state = Highscores;
         }
     }

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -105,6 +106,24 @@ bool copyBytes(FILE* source, FILE* target)
     return !std::ferror(source);
 }
 
+// True when the file holds at least one line of 17 numbers; reads from
+// where it stands and leaves it at the start again.
+bool holdsARecord(FILE* file)
+{
+    char piece[kPieceSize];
+    float values[KesGhostTrack::kRecordSize];
+    bool found = false;
+    while (!found && readTextLine(file, piece, kPieceSize))
+        found = scanRecord(piece, values);
+    std::rewind(file);
+    return found;
+}
+
+void logSaveFailure(const char* reason, const std::string& file)
+{
+    appendErrorLog("Error KesGhostTrack::saveAsGhost \n", "\t%s: %s\n", reason, file.c_str());
+}
+
 }  // namespace
 
 KesGhostTrack::KesGhostTrack()
@@ -154,31 +173,50 @@ void KesGhostTrack::setFile(const char* mapPath)
 void KesGhostTrack::appendFrame(float dt, const KesTransform& transform)
 {
     File file = open(fileName, "a");
-    if (!file)
+    if (!file) {
+        recordingFailed = true;
         return;
+    }
     const std::string line = formatLine(dt, transform.glMatrix());
-    std::fwrite(line.data(), 1, line.size(), file.get());
+    // A full disk shows as a short write or, with the line still buffered,
+    // only when the file is closed.
+    bool written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
+    written = std::fclose(file.release()) == 0 && written;
+    if (!written)
+        recordingFailed = true;
 }
 
 void KesGhostTrack::clear()
 {
-    open(fileName, "w");
+    File file = open(fileName, "w");
+    recordingFailed = !file || std::fclose(file.release()) != 0;
 }
 
-void KesGhostTrack::saveAsGhost()
+bool KesGhostTrack::saveAsGhost()
 {
+    // A run with lost frames, or none at all, would replace a good ghost
+    // with one that ends too early or never moves.
+    if (fileName.empty())
+        return false;  // never bound to a recording: nothing to save
+    if (recordingFailed) {
+        logSaveFailure("the run could not be recorded whole, the old ghost is kept", fileName);
+        return false;
+    }
     File source = open(fileName, "rb");
-    if (!source)
-        return;
+    if (!source) {
+        logSaveFailure(std::strerror(errno), fileName);
+        return false;
+    }
+    if (!holdsARecord(source.get())) {
+        logSaveFailure("the run holds no complete frame, the old ghost is kept", fileName);
+        return false;
+    }
     const std::string target = nativePath(kGhostFile);
-    const std::string temporary = target + ".tmp";
-    File copy(std::fopen(temporary.c_str(), "wb"));
-    if (!copy)
-        return;
-    bool copied = copyBytes(source.get(), copy.get());
-    copied = std::fclose(copy.release()) == 0 && copied;
-    if (!copied || std::rename(temporary.c_str(), target.c_str()) != 0)
-        std::remove(temporary.c_str());
+    std::string reason;
+    if (replaceFile(target, [&](FILE* copy) { return copyBytes(source.get(), copy); }, reason))
+        return true;
+    logSaveFailure(reason.c_str(), target);
+    return false;
 }
 
 void KesGhostTrack::close() {}

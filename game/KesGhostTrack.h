@@ -29,6 +29,10 @@ public:
     std::vector<float> records; // count records of kRecordSize floats: running time, matrix
     int current;                // record that applyTransform uses
     int count;
+    // Set when a recorder line could not be written whole (a full disk, a
+    // missing folder) since the file was last emptied; such a run is never
+    // made the next ghost.
+    bool recordingFailed = false;
 
     KesGhostTrack();
     ~KesGhostTrack();
@@ -51,9 +55,11 @@ public:
     void appendFrame(float dt, const KesTransform& transform);
     void clear();
     // Makes the recorded run the next ghost: copies the track file exactly
-    // over kGhostFile, through a temporary file renamed over the old ghost,
-    // so a failed copy leaves the previous ghost as it was.
-    void saveAsGhost();
+    // over kGhostFile, through a temporary file synced and renamed over the
+    // old ghost, so a failed copy leaves the previous ghost as it was. A run
+    // that failed to record, or holds no complete frame, is not copied.
+    // Every refusal or failure leaves its reason in "err.txt"; false then.
+    bool saveAsGhost();
     void close();
 
     // Ghost. Reads the track file of the map; lines that do not hold 17

@@ -5,7 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +51,21 @@ bool writeEntries(FILE* file, Iterator begin, Iterator end, int maxEntries)
     return true;
 }
 
+// A file we may not write, or one that nobody may write (which also stops
+// a save running as root from replacing it).
+bool isReadOnly(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+void logSaveFailure(const char* reason, const std::string& file)
+{
+    appendErrorLog("Error KesHighscore::save \n", "\t%s: %s\n", reason, file.c_str());
+}
+
 }  // namespace
 
 KesHighscore::KesHighscore(const std::string& fileName, bool lowerIsBetter, int maxEntries)
@@ -65,7 +84,7 @@ void KesHighscore::read()
     while (readLine(in, scoreLine)) {
         if (!readLine(in, name))
             name.clear();
-        table.insert({parseScore(scoreLine), name});
+        add(parseScore(scoreLine), name);
     }
     // A read error (not the end of the file) leaves the table unreliable.
     if (in.bad())
@@ -83,27 +102,53 @@ int KesHighscore::placeOf(int score) const
     return place <= maxEntries ? place : 0;
 }
 
+int KesHighscore::keptEntries() const
+{
+    return std::max(kMinKeptEntries, maxEntries);
+}
+
 void KesHighscore::add(int score, const std::string& name)
 {
     table.insert({score, name});
+    if (int(table.size()) <= keptEntries())
+        return;
+    // The worst entry is the one save writes last: the lowest score and,
+    // among equal ones, the earliest inserted (lowerIsBetter mirrors it).
+    table.erase(lowerIsBetter ? std::prev(table.end()) : table.begin());
 }
 
-void KesHighscore::save() const
+void KesHighscore::remove(int score, const std::string& name)
+{
+    // add puts an entry after the equal ones, so the last match is its own.
+    auto range = table.equal_range(score);
+    for (auto entry = range.second; entry != range.first;) {
+        --entry;
+        if (entry->second == name) {
+            table.erase(entry);
+            return;
+        }
+    }
+}
+
+bool KesHighscore::save() const
 {
     std::printf("SAVING\n");
     std::fflush(stdout);
 
-    std::string path = nativePath(fileName);
-    std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file)
-        return;
-    bool written = lowerIsBetter ? writeEntries(file, table.begin(), table.end(), maxEntries)
-                                 : writeEntries(file, table.rbegin(), table.rend(), maxEntries);
-    written = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
-        std::remove(temporary.c_str());
+    const std::string path = nativePath(fileName);
+    if (isReadOnly(path)) {
+        logSaveFailure("the file is read-only, not saved", path);
+        return false;
+    }
+    std::string reason;
+    auto write = [this](FILE* file) {
+        return lowerIsBetter ? writeEntries(file, table.begin(), table.end(), maxEntries)
+                             : writeEntries(file, table.rbegin(), table.rend(), maxEntries);
+    };
+    if (replaceFile(path, write, reason))
+        return true;
+    logSaveFailure(reason.c_str(), path);
+    return false;
 }
 
 std::multimap<int, std::string> KesHighscore::entries() const

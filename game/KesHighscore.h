@@ -14,12 +14,24 @@ public:
     // first and below every equal entry; 0 when it would not be among the
     // maxEntries written to the file.
     int placeOf(int score) const;
+    // Keeps at most keptEntries(): beyond them the worst entry goes, the
+    // one a save would write last, so places and saved files stay the same.
     void add(int score, const std::string& name);
+    // Takes back the entry the last add made for (score, name), e.g. when
+    // it could not be saved.
+    void remove(int score, const std::string& name);
     // Rewrites the file with the best maxEntries entries. Written to a
     // temporary file first and renamed over the old one, so a failed write
-    // never loses the table on disk.
-    void save() const;
+    // never loses the table on disk. A score file that is read-only (for
+    // us, or for everyone) is left as it is. False when nothing was saved;
+    // the reason is then in "err.txt".
+    bool save() const;
+    // A copy of the table; the screen walks `table` itself.
     std::multimap<int, std::string> entries() const;
+    // The most entries kept in memory: far above what is saved or shown,
+    // so that a huge score file costs no more than a small one.
+    int keptEntries() const;
+    static constexpr int kMinKeptEntries = 1000;
 
     // One row of the highscore screen: place, blank, the score right-aligned
     // in 5 characters (wider if needed), "s ", the name.

@@ -29,9 +29,10 @@ void KesScreens::queueMenu(KesFont& font, int mouseX, int mouseY)
 void KesScreens::queueHighscores(KesFont& font, int mouseX, int mouseY, const KesHighscore& highscores)
 {
     label(font, mouseX, mouseY, 20, 470, " No.  Time  Name ");
-    auto entries = highscores.entries();
+    // Only the rows shown are visited: no copy of the table, whatever its size.
+    const auto& table = highscores.table;
     int place = 1;
-    for (auto entry = entries.rbegin(); entry != entries.rend() && place <= kShownEntries; ++entry, ++place)
+    for (auto entry = table.rbegin(); entry != table.rend() && place <= kShownEntries; ++entry, ++place)
         label(font, mouseX, mouseY, 90, 470 - 60 * place, KesHighscore::rowText(place, entry->first, entry->second));
     label(font, mouseX, mouseY, 120, 60, "Back to Main ");
 }

@@ -1,5 +1,6 @@
 #include "KesGame.h"
 #include "KesTexture.h"
+#include "Platform.h"
 #include "Window.h"
 
 #include <GL/freeglut.h>
@@ -8,6 +9,8 @@ int main(int argc, char** argv)
 {
     glutInit(&argc, argv);
     initGL();
+    // The leak check at exit can then still name the driver's allocations.
+    keepGraphicsDriversLoaded();
     // Every texture from now on is filtered linearly with mipmaps, until F4/F5.
     setTextureFilterLinear();
     enableMipmaps();

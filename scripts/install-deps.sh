@@ -11,4 +11,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libode-dev libopenal-dev libalut-dev libvorbis-dev \
   libfreetype-dev fonts-dejavu-core libpng-dev \
   libgtest-dev libgmock-dev libglm-dev libstb-dev libbenchmark-dev libassimp-dev \
-  xvfb xauth xdotool x11-xserver-utils imagemagick x11-apps
+  xvfb xauth xdotool x11-xserver-utils imagemagick x11-apps \
+  clang libclang-rt-14-dev

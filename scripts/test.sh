@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs the packages, then builds and runs every test twice: a plain
 # build and one under AddressSanitizer and UBSan. Tests that need a window
-# run on a virtual X server; sound goes to OpenAL's null device.
+# run on a virtual X server; sound goes to OpenAL's null device. Last, a
+# small clang build of the libFuzzer targets runs each reader's fuzz target
+# for a few seconds.
 set -e
 cd "$(dirname "$0")/.."
 [ "$KES_SKIP_DEPS" = "1" ] || sh scripts/install-deps.sh
@@ -18,3 +20,7 @@ run_suite() {
 }
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON
+cmake -S . -B build-fuzz -DKES_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-fuzz -j"$JOBS"
+ctest --test-dir build-fuzz --output-on-failure -j"$JOBS"

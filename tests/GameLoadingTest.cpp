@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "Window.h"
 
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,10 +77,13 @@ TEST(GameLoading, EscapeAfterTheSoundsAreMadeReleasesThemOnce)
     game.loadStep();
     ASSERT_NE(game.sounds[Pickup].source, 0u);
     game.quit();
-    for (int slot = Pickup; slot <= Praise; ++slot)
-        EXPECT_EQ(game.sounds[slot].source, 0u) << slot;
-    EXPECT_NE(game.sounds[Horn].source, 0u);
+    // Every source, both streams and the device are closed.
+    for (const KesSoundSource& sound : game.sounds)
+        EXPECT_EQ(sound.source, 0u);
     EXPECT_FLOAT_EQ(game.raceMusic.getVolume(), 0.0f);
+    EXPECT_EQ(game.raceMusic.file, nullptr);
+    EXPECT_EQ(game.menuMusic.file, nullptr);
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
     game.quit();
     EXPECT_EQ(readTextFile("err.txt"), "");
 }

@@ -5,6 +5,8 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 // A game whose streams are open on short tones and whose font queues
@@ -82,4 +84,27 @@ TEST_F(GameScreensTest, NameEntryTouchesNeitherStreamAndSaveEntersTheTable)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "SAVING\n");
     EXPECT_EQ(game.state, Highscores);
     EXPECT_EQ(readTextFile("score.txt"), "42\n50%s%n\n");
+}
+
+// A save that fails (here a read-only score file) leaves the row out of the
+// table the player is shown next, and err.txt says why.
+TEST_F(GameScreensTest, AFailedSaveDoesNotShowTheRowAsKept)
+{
+    writeTextFile("score.txt", "30\nold\n");
+    std::filesystem::permissions("score.txt", std::filesystem::perms::owner_read);
+    KesGame readOnly;
+    readOnly.font = std::make_unique<KesFont>();
+    readOnly.state = NameEntry;
+    readOnly.score = 42;
+    readOnly.playerName = "anna";
+    readOnly.mouseX = 300;
+    readOnly.mouseY = 600 - 85;
+    testing::internal::CaptureStdout();
+    readOnly.mouseButton(0, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SAVING\n");
+    EXPECT_EQ(readOnly.state, Highscores);
+    EXPECT_EQ(readTextFile("score.txt"), "30\nold\n");
+    EXPECT_EQ(readTextFile("err.txt"), "Error KesHighscore::save \n\tthe file is read-only, not saved: ./score.txt\n");
+    ASSERT_EQ(readOnly.highscores.table.size(), 1u);
+    EXPECT_EQ(readOnly.highscores.table.begin()->second, "old");
 }

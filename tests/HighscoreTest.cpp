@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -134,24 +136,101 @@ TEST(Highscore, NamesSurviveARoundTripLiterally)
     EXPECT_EQ(bestFirst(second), (Entries{{7, "%s%n%d 50%"}, {3, longName}}));
 }
 
-TEST(Highscore, FailedSaveKeepsTheOldFile)
+// Each way a save can fail, all of which work for root too: the old file
+// stays, save says so, and err.txt holds the reason and the file.
+TEST(Highscore, FailedSaveKeepsTheOldFileAndLogsWhy)
+{
+    struct Case {
+        const char* name;
+        const char* fileName;
+        std::function<void()> prepare;
+        const char* logged;
+    };
+    const Case cases[] = {
+        // The temporary file cannot be created where a directory stands.
+        {"directory in the way", "score.txt", [] { std::filesystem::create_directory("score.txt.tmp"); },
+         "\tIs a directory: score.txt\n"},
+        {"missing folder", "missing-dir/score.txt", [] {}, "\tNo such file or directory: missing-dir/score.txt\n"},
+        // A read-only score file is refused, also by root, rather than
+        // replaced by the rename.
+        {"read-only file", ".\\score.txt",
+         [] { std::filesystem::permissions("score.txt", std::filesystem::perms::owner_read); },
+         "\tthe file is read-only, not saved: ./score.txt\n"},
+        // The rename cannot put a file over a directory that holds files.
+        {"score file is a directory", "board", [] { std::filesystem::create_directories("board/inside"); },
+         "\tIs a directory: board\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir scratch;
+        writeTextFile("score.txt", "12\nkept\n");
+        c.prepare();
+        KesHighscore highscores(c.fileName, false, 5);
+        highscores.add(99, "lost");
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(highscores.save()) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "SAVING\n");
+        EXPECT_EQ(readTextFile("score.txt"), "12\nkept\n") << c.name;
+        EXPECT_EQ(readTextFile("err.txt"), std::string("Error KesHighscore::save \n") + c.logged) << c.name;
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::string(c.fileName) + ".tmp")) << c.name;
+    }
+}
+
+TEST(Highscore, RemoveTakesBackTheLastAddedOfEqualEntries)
+{
+    KesHighscore highscores = tableWith({30, 20});
+    highscores.add(30, "p30");
+    highscores.add(30, "other");
+    highscores.remove(30, "p30");
+    EXPECT_EQ(bestFirst(highscores), (Entries{{30, "other"}, {30, "p30"}, {20, "p20"}}));
+    highscores.remove(10, "p10");  // not there: nothing happens
+    EXPECT_EQ(highscores.entries().size(), 3u);
+}
+
+// A huge score file keeps only the best keptEntries() in memory, and that
+// changes neither a place nor the saved file: both come from the top five.
+TEST(Highscore, HugeFileIsTrimmedWithoutChangingPlacesOrTheSavedFile)
 {
     ScratchDir scratch;
-    writeTextFile("score.txt", "12\nkept\n");
-    // The temporary file cannot be created where a directory stands.
-    std::filesystem::create_directory("score.txt.tmp");
-    KesHighscore highscores("score.txt", false, 5);
-    highscores.add(99, "lost");
-    testing::internal::CaptureStdout();
-    highscores.save();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SAVING\n");
-    EXPECT_EQ(readTextFile("score.txt"), "12\nkept\n");
+    const int count = 20000;
+    std::string file;
+    Entries all;  // in file order
+    for (int i = 0; i < count; ++i) {
+        int score = (i * 7919) % 4000 - 100;  // many equal scores
+        std::string name = "n" + std::to_string(i);
+        file += std::to_string(score) + "\n" + name + "\n";
+        all.push_back({score, name});
+    }
+    // The five best on purpose among the last lines, tied with earlier ones.
+    for (int i = 0; i < 3; ++i) {
+        file += "3899\nlate" + std::to_string(i) + "\n";
+        all.push_back({3899, "late" + std::to_string(i)});
+    }
+    writeTextFile("score.txt", file);
 
-    KesHighscore nowhere("missing-dir/score.txt", false, 5);
-    nowhere.add(1, "a");
-    testing::internal::CaptureStdout();
-    nowhere.save();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SAVING\n");
+    // What an untrimmed table gives: highest first, among equal scores the
+    // later line first.
+    Entries best(all.rbegin(), all.rend());
+    std::stable_sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::string expectedFile;
+    for (int i = 0; i < 5; ++i)
+        expectedFile += std::to_string(best[i].first) + "\n" + best[i].second + "\n";
+    auto place = [&](int score) {
+        int ahead = int(std::count_if(all.begin(), all.end(), [&](const auto& e) { return e.first >= score; }));
+        return ahead + 1 <= 5 ? ahead + 1 : 0;
+    };
+
+    KesHighscore highscores("score.txt", false, 5);
+    EXPECT_EQ(int(highscores.entries().size()), highscores.keptEntries());
+    EXPECT_EQ(bestFirst(highscores), Entries(best.begin(), best.begin() + highscores.keptEntries()));
+    for (int score : {5000, 3900, 3899, 3898, 3897, 3896, 3895, 0, -100, -1000})
+        EXPECT_EQ(highscores.placeOf(score), place(score)) << score;
+    highscores.save();
+    EXPECT_EQ(readTextFile("score.txt"), expectedFile);
+
+    // Adding beyond the limit drops the worst, never a new best.
+    highscores.add(4000, "new");
+    EXPECT_EQ(int(highscores.entries().size()), highscores.keptEntries());
+    EXPECT_EQ(bestFirst(highscores).front(), (std::pair<int, std::string>{4000, "new"}));
 }
 
 TEST(Highscore, RowTextAlignsTheScore)

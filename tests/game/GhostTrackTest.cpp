@@ -132,14 +132,18 @@ TEST(GhostTrack, WithoutFileNameOrFolderNothingIsWrittenAndNothingCrashes)
     unnamed.saveAsGhost();
     EXPECT_EQ(readTextFile(kGhostFile), "previous ghost\n");
 
-    // The recorder's folder missing: every write is skipped.
+    EXPECT_EQ(readTextFile("err.txt"), "");
+
+    // The recorder's folder missing: every write is skipped, and the run
+    // that was not recorded is not saved, which err.txt says.
     fs::remove_all("data");
     KesGhostTrack recorder;
     recorder.setFile(kRecorderMap);
     recorder.appendFrame(1.0f, KesTransform());
-    recorder.saveAsGhost();
+    EXPECT_FALSE(recorder.saveAsGhost());
     EXPECT_FALSE(fs::exists("data"));
-    EXPECT_EQ(readTextFile("err.txt"), "");
+    EXPECT_EQ(readTextFile("err.txt"), "Error KesGhostTrack::saveAsGhost \n\tthe run could not be recorded whole, "
+                                       "the old ghost is kept: data/saves/twin_paths.txt\n");
 }
 
 TEST(GhostTrack, ReadingFormsRunningTimesAndPlaybackFollowsTheClock)
@@ -291,11 +295,88 @@ TEST(GhostTrack, SaveAsGhostCopiesByteForByteThroughATemporaryFile)
     recorder.saveAsGhost();
     EXPECT_EQ(readTextFile(kGhostFile), content);
 
-    // An empty run makes an empty ghost.
+    // A run without a single whole frame never replaces a ghost.
+    for (const std::string& run : {std::string(), std::string("\n\n"), trackLine(1.0f).substr(0, 60)}) {
+        recorder.clear();
+        writeTextFile(kRecorderFile, run);
+        EXPECT_FALSE(recorder.saveAsGhost());
+        EXPECT_EQ(readTextFile(kGhostFile), content);
+    }
+    const std::string noFrame = "Error KesGhostTrack::saveAsGhost \n\tthe run holds no complete frame, "
+                                "the old ghost is kept: data/saves/twin_paths.txt\n";
+    EXPECT_EQ(readTextFile("err.txt"),
+              "Error KesGhostTrack::saveAsGhost \n\tNo such file or directory: data/saves/twin_paths.txt\n" +
+                  noFrame + noFrame + noFrame);
+}
+
+// A full disk during the race: the recorder's lines fail to reach the file
+// (/dev/full takes the open but fails every write, for root as well). The
+// run is not made the next ghost, and err.txt says why.
+TEST(GhostTrack, ARunThatFailedToRecordKeepsTheOldGhost)
+{
+    SavesDir dir;
+    const std::string oldGhost = trackLine(1.0f) + trackLine(1.0f, 3.0f);
+    writeTextFile(kGhostFile, oldGhost);
+    KesGhostTrack recorder;
+    recorder.setFile(kRecorderMap);
+    KesTransform transform;
+    recorder.appendFrame(0.0f, transform);
+    EXPECT_FALSE(recorder.recordingFailed);
+
+    recorder.fileName = "/dev/full";
+    recorder.appendFrame(0.1f, transform);  // this frame is lost
+    EXPECT_TRUE(recorder.recordingFailed);
+    recorder.fileName = kRecorderFile;
+    recorder.appendFrame(0.1f, transform);  // room again: the run still has a hole
+    EXPECT_FALSE(recorder.saveAsGhost());
+    EXPECT_EQ(readTextFile(kGhostFile), oldGhost);
+    EXPECT_EQ(readTextFile("err.txt"), "Error KesGhostTrack::saveAsGhost \n\tthe run could not be recorded whole, "
+                                       "the old ghost is kept: data/saves/twin_paths.txt\n");
+
+    // The next race starts with an emptied file and a clean record.
     recorder.clear();
-    recorder.saveAsGhost();
-    EXPECT_TRUE(fs::exists(kGhostFile));
-    EXPECT_EQ(fs::file_size(kGhostFile), 0u);
+    recorder.appendFrame(0.5f, transform);
+    EXPECT_TRUE(recorder.saveAsGhost());
+    EXPECT_EQ(readTextFile(kGhostFile), KesGhostTrack::formatLine(0.5f, transform.glMatrix()));
+
+    // A recording that cannot even be opened (no room for a new file, a
+    // directory in its place) fails the same way.
+    fs::remove(kRecorderFile);
+    fs::create_directory(kRecorderFile);
+    recorder.clear();
+    recorder.appendFrame(0.5f, transform);
+    EXPECT_TRUE(recorder.recordingFailed);
+    EXPECT_FALSE(recorder.saveAsGhost());
+    EXPECT_EQ(readTextFile(kGhostFile), KesGhostTrack::formatLine(0.5f, transform.glMatrix()));
+}
+
+// The copy itself failing (here the temporary file or the rename) leaves the
+// ghost and logs the system's reason with the ghost file's name.
+TEST(GhostTrack, AFailedGhostCopyKeepsTheOldGhostAndLogsWhy)
+{
+    const struct {
+        const char* inTheWay;
+        const char* logged;
+    } cases[] = {
+        {"data/saves/twin_paths1.txt.tmp", "\tIs a directory: data/saves/twin_paths1.txt\n"},
+        {"data/saves/twin_paths1.txt/x", "\tIs a directory: data/saves/twin_paths1.txt\n"},
+    };
+    for (const auto& c : cases) {
+        SavesDir dir;
+        fs::create_directories(c.inTheWay);
+        if (!fs::is_directory(kGhostFile))
+            writeTextFile(kGhostFile, "old ghost\n");
+        KesGhostTrack recorder;
+        recorder.setFile(kRecorderMap);
+        recorder.appendFrame(0.5f, KesTransform());
+        EXPECT_FALSE(recorder.saveAsGhost()) << c.inTheWay;
+        EXPECT_EQ(readTextFile("err.txt"), std::string("Error KesGhostTrack::saveAsGhost \n") + c.logged)
+            << c.inTheWay;
+        if (fs::is_regular_file(kGhostFile)) {
+            EXPECT_EQ(readTextFile(kGhostFile), "old ghost\n");
+        }
+        EXPECT_FALSE(fs::is_regular_file("data/saves/twin_paths1.txt.tmp"));
+    }
 }
 
 TEST(GhostTrack, DefaultTrackHelpersUseTheFixedFile)

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Platform.h"
+
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
@@ -11,9 +13,6 @@
 #include <iterator>
 #include <stdexcept>
 #include <unistd.h>
-#include <dlfcn.h>
-#include <link.h>
-#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -64,22 +63,6 @@ std::string testOutputDir()
 {
     fs::create_directories(KES_TEST_OUTPUT_DIR);
     return KES_TEST_OUTPUT_DIR;
-}
-
-// The GL driver is unloaded at exit before LeakSanitizer looks, which leaves
-// its allocations without a module name that lsan.supp could match. Pinning
-// the loaded driver modules keeps their names.
-static int pinDriverModule(struct dl_phdr_info* info, size_t, void*)
-{
-    const char* name = info->dlpi_name;
-    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") || std::strstr(name, "libLLVM")))
-        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
-static void keepGraphicsDriversLoaded()
-{
-    dl_iterate_phdr(pinDriverModule, nullptr);
 }
 
 // Test discovery hands the tests only the first of the variables in
