@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -55,6 +56,7 @@ struct RideResult {
     std::vector<std::string> jumps;
     float energy = 0.0f;
     int treeHits = 0;
+    float leastWarning = 99.0f;  // seconds between seeing a beer and taking it
 };
 
 // What the rider sees of itself: taken every tenth, acted on later.
@@ -99,23 +101,28 @@ protected:
     }
 
     // The point the rider steers for, as it saw the course then.
+    // The next beer down the course that is still there, or null.
+    static KesActionObject* nextBeer(const KesVector& at)
+    {
+        KesActionObject* next = nullptr;
+        for (KesActionObject* beer : game->beers.objects) {
+            const float z = beer->transform.getTranslation().z;
+            if (beer->active && z > at.z + 10.0f && (!next || z < next->transform.getTranslation().z))
+                next = beer;
+        }
+        return next;
+    }
+
+    // The point the rider steers for, as it saw the course then: the next
+    // beer once it is in sight, else the next point of the line.
     static bool target(const Rider& r, const Seen& seen, KesVector& aim)
     {
         if (r.steerToBeers) {
-            float nearest = 1e9f;
-            for (KesActionObject* beer : game->beers.objects) {
-                const KesVector b = beer->transform.getTranslation();
-                if (!beer->active || b.z < seen.position.z + 10.0f || !inSight(seen.position, b))
-                    continue;
-                const KesVector apart = b - seen.position;
-                const float d = apart.dot(apart);
-                if (d < nearest) {
-                    nearest = d;
-                    aim = b;
-                }
-            }
-            if (nearest < 1e9f)
+            const KesActionObject* beer = nextBeer(seen.position);
+            if (beer && inSight(seen.position, beer->transform.getTranslation())) {
+                aim = beer->transform.getTranslation();
                 return true;
+            }
         }
         for (const KesVector& p : r.line)
             if (p.z > seen.position.z + 40.0f) {
@@ -132,17 +139,38 @@ protected:
         return {position(0), heading, rider(0)->speed};
     }
 
-    // A lip ahead: the ground rises under the rider and falls away a tenth on.
+    // A lip within the next tenth: the ground ahead rises to it and falls
+    // away in the tenth after.
     static bool lipAhead(const Seen& seen)
     {
         KesWorld& world = *game->world;
-        const KesVector& p = seen.position;
         const float reach = std::max(seen.speed, 10.0f);
-        const float here = world.getHeight(p.x, p.z);
-        const KesVector mid = p + seen.heading * (reach * 0.5f);
-        const KesVector far = p + seen.heading * reach;
-        const float hMid = world.getHeight(mid.x, mid.z), hFar = world.getHeight(far.x, far.z);
-        return hMid > here + 0.5f && hFar < hMid - 2.0f;
+        float ground[9];
+        for (int i = 0; i < 9; ++i) {
+            const KesVector at = seen.position + seen.heading * (reach * float(i) * 0.25f);
+            ground[i] = world.getHeight(at.x, at.z);
+        }
+        const int top = int(std::max_element(ground, ground + 9) - ground);
+        return top >= 1 && top <= 4 && ground[top] > ground[0] + 1.0f &&
+               *std::min_element(ground + top, ground + 9) < ground[top] - 3.0f;
+    }
+
+    // How close a rider passes a point when it steers with these keys for
+    // a tenth each and then rides straight on.
+    static float passingDistance(const Seen& seen, const KesVector& aim, std::initializer_list<int> keys)
+    {
+        KesVector heading = seen.heading;
+        KesVector at = seen.position;
+        float closest = 1e9f;
+        for (const int key : keys) {
+            heading.rotateY(key == kLeft ? 8.0f : key == kRight ? -8.0f : 0.0f);
+            at = at + heading * seen.speed;
+            closest = std::min(closest, std::hypot(aim.x - at.x, aim.z - at.z));
+        }
+        const float ax = aim.x - at.x, az = aim.z - at.z;
+        if (ax * heading.x + az * heading.z > 0.0f)
+            closest = std::min(closest, std::fabs(ax * heading.z - az * heading.x));
+        return closest;
     }
 
     static void pressKeys(const Rider& r, const Seen& seen, bool& jumpHeld)
@@ -151,22 +179,18 @@ protected:
         game->keys[kLeft] = game->keys[kRight] = false;
         KesVector aim;
         if (target(r, seen, aim)) {
-            // Of no turn, left and right, the key that brings the line of
-            // the next tenth closest past the point.
+            // The key for this tenth that, with the best key of the tenth
+            // after, brings the rider's line closest past the point.
             float best = 1e9f;
-            for (const int key : {0, kLeft, kRight}) {
-                KesVector heading = seen.heading;
-                heading.rotateY(key == kLeft ? 8.0f : key == kRight ? -8.0f : 0.0f);
-                const KesVector at = seen.position + heading * seen.speed;
-                const float ax = aim.x - at.x, az = aim.z - at.z;
-                const float along = ax * heading.x + az * heading.z;
-                const float miss = along > 0.0f ? std::fabs(ax * heading.z - az * heading.x) : std::hypot(ax, az);
-                if (miss < best - 0.5f) {
-                    best = miss;
-                    game->keys[kLeft] = key == kLeft;
-                    game->keys[kRight] = key == kRight;
+            for (const int key : {0, kLeft, kRight})
+                for (const int then : {0, kLeft, kRight}) {
+                    const float miss = passingDistance(seen, aim, {key, then});
+                    if (miss < best - 0.5f) {
+                        best = miss;
+                        game->keys[kLeft] = key == kLeft;
+                        game->keys[kRight] = key == kRight;
+                    }
                 }
-            }
         }
         // One press per lip: let go for a tenth after each.
         const bool press = r.jumpAtLips && !jumpHeld && lipAhead(seen);
@@ -206,10 +230,21 @@ protected:
         const int64_t go = now;
         std::deque<Seen> seen;
         std::deque<float> turns;
+        std::vector<int> firstSighting(game->beers.objects.size(), -1);
+        std::vector<float> closest(game->beers.objects.size(), 1e9f);
         bool jumpHeld = false;
         float lastGauge = game->huds[0].gauge;
         for (int tenth = 0; tenth < 600; ++tenth) {
             seen.push_back(look());
+            if (KesActionObject* beer = nextBeer(position(0))) {
+                const size_t i = size_t(std::find(game->beers.objects.begin(), game->beers.objects.end(), beer) -
+                                        game->beers.objects.begin());
+                if (firstSighting[i] < 0 && inSight(position(0), beer->transform.getTranslation()))
+                    firstSighting[i] = tenth;
+            }
+            std::vector<int> wasActive;
+            for (KesActionObject* beer : game->beers.objects)
+                wasActive.push_back(beer->active);
             if (int(seen.size()) > r.reactionTenths + 1)
                 seen.pop_front();
             // What it saw a fifth of a second ago, moved on by the turns it
@@ -225,10 +260,10 @@ protected:
             if (getenv("KES_RIDER_TRACE") && r.name == getenv("KES_RIDER_TRACE")) {
                 KesVector aim;
                 bool has = target(r, expected, aim);
-                std::printf("t %d pos %.0f %.0f %.0f v %.1f head %.2f %.2f aim %d %.0f %.0f keys %d%d\n", tenth, position(0).x,
+                std::printf("t %d pos %.0f %.0f %.0f v %.1f head %.2f %.2f aim %d %.0f %.0f keys %d%d%d\n", tenth, position(0).x,
                             position(0).y - game->world->getHeight(position(0).x, position(0).z), position(0).z,
                             rider(0)->speed, seen.back().heading.x, seen.back().heading.z, has, aim.x, aim.z,
-                            game->keys[kLeft], game->keys[kRight]);
+                            game->keys[kLeft], game->keys[kRight], game->keys[kJump]);
             }
             if (endlessClock)
                 game->deadline[0] = now + 60000000;
@@ -237,6 +272,10 @@ protected:
                 game->font->clear();
                 now += kTenth / kFramesPerTenth;
                 game->updateRace();
+                for (size_t i = 0; i < closest.size(); ++i) {
+                    const KesVector apart = game->beers.objects[i]->transform.getTranslation() - position(0);
+                    closest[i] = std::min(closest[i], std::sqrt(apart.dot(apart)));
+                }
                 for (const std::string& text : messageTexts(messagesBefore))
                     for (const char* grade : kGrades)
                         if (text == grade)
@@ -245,6 +284,10 @@ protected:
                     ++result.treeHits;
                 lastGauge = game->huds[0].gauge;
             }
+            for (size_t i = 0; i < wasActive.size(); ++i)
+                if (wasActive[i] && !game->beers.objects[i]->active)
+                    result.leastWarning = std::min(
+                        result.leastWarning, firstSighting[i] < 0 ? 0.0f : float(tenth + 1 - firstSighting[i]) / 10.0f);
             if (game->racePhase == int(RacePhase::Won)) {
                 result.outcome = Outcome::Won;
                 result.secondsLeft = float(game->deadline[0] - now) / 1e6f;
@@ -258,6 +301,9 @@ protected:
             }
         }
         result.beers = beersAtStart - activeBeers();
+        if (getenv("KES_RIDER_TRACE"))
+            for (size_t i = 0; i < closest.size(); ++i)
+                std::printf("%s beer %zu closest %.1f\n", r.name.c_str(), i, closest[i]);
         result.energy = game->huds[0].gauge;
         releaseKeys();
         return result;
@@ -309,8 +355,11 @@ protected:
             std::string jumps;
             for (const std::string& j : r.jumps)
                 jumps += (jumps.empty() ? "" : ", ") + j;
-            std::printf("| %s | %s | %s | %d | %s | %.0f (%d tree hits) |\n", r.rider.c_str(), outcomeName(r.outcome),
-                        margin, r.beers, jumps.empty() ? "none" : jumps.c_str(), r.energy, r.treeHits);
+            char warning[32] = "";
+            if (r.beers > 0)
+                std::snprintf(warning, sizeof warning, ", each seen %.1f s ahead", r.leastWarning);
+            std::printf("| %s | %s | %s | %d%s | %s | %.0f (%d tree hits) |\n", r.rider.c_str(), outcomeName(r.outcome),
+                        margin, r.beers, warning, jumps.empty() ? "none" : jumps.c_str(), r.energy, r.treeHits);
         }
     }
 
@@ -342,6 +391,9 @@ TEST_F(CourseRidersTest, TheCourseNeedsARider)
     Rider jumper = beerRider;
     jumper.name = "jump rider";
     jumper.jumpAtLips = true;
+    Rider easyJumper = jumper;
+    easyJumper.name = "jump rider without faster";
+    easyJumper.faster = false;
 
     const RideResult still = measure(passive);
     const RideResult held = measure(faster);
@@ -349,6 +401,7 @@ TEST_F(CourseRidersTest, TheCourseNeedsARider)
     const RideResult beers = measure(beerRider);
     const RideResult skipped = measure(skipper);
     const RideResult jumps = measure(jumper);
+    measure(easyJumper);
     printTable();
 
     // 1. Doing nothing loses on time, at least 3 s of riding from the finish.
@@ -363,8 +416,10 @@ TEST_F(CourseRidersTest, TheCourseNeedsARider)
     EXPECT_EQ(beers.outcome, Outcome::Won);
     EXPECT_EQ(beers.beers, int(beerCount));
     EXPECT_GE(beers.secondsLeft, 10.0f);
+    // Each in sight (not behind a crest) for a while before it is taken.
+    EXPECT_GE(beers.leastWarning, 0.5f);
     EXPECT_EQ(skipped.outcome, Outcome::Won);
-    EXPECT_GE(skipped.beers, int(beerCount - beerCount / 3));
+    EXPECT_LE(skipped.beers, int(beerCount - beerCount / 3));
     // 5. The kickers give every grade somewhere on the course.
     std::set<std::string> grades;
     for (const RideResult& r : results)

@@ -26,7 +26,7 @@ constexpr float kStartX = 2000.0f, kStartZ = 90.0f;
 constexpr float kWallLeft = 2 * kCell, kWallRight = (W - 3) * kCell;
 constexpr float kWallStart = kCell, kWallFar = (H - 2) * kCell;
 constexpr float kLength = (H - 1) * kCell;
-constexpr float kRaceDrop = 130.0f;
+constexpr float kRaceDrop = 170.0f;
 constexpr float kHollowCentreX = 1350.0f, kHollowCentreZ = 650.0f;
 constexpr float kHollowRimRise = 40.0f, kHollowDepth = 45.0f;
 
@@ -52,8 +52,8 @@ struct Course {
     bool hollow;        // the frozen hollow beside the start
 };
 
-const Course kRaceCourse{false, 550.0f, 2200.0f, 700.0f, 200.0f, kRaceDrop, 320.0f,
-                         {{900.0f, 16.0f}, {1700.0f, 22.0f}, {2500.0f, 28.0f}}, 800.0f, true};
+const Course kRaceCourse{false, 520.0f, 2400.0f, 700.0f, 200.0f, kRaceDrop, 320.0f,
+                         {{900.0f, 16.0f}, {1900.0f, 30.0f}, {2450.0f, 34.0f}}, 800.0f, true};
 const Course kEasyCourse{true, 0.0f, 2400.0f, 300.0f, 236.0f, 224.0f, 380.0f, {}, 1300.0f, false};
 
 // The valley's floor line: straight down from the start, then swinging
@@ -61,6 +61,10 @@ const Course kEasyCourse{true, 0.0f, 2400.0f, 300.0f, 236.0f, 224.0f, 380.0f, {}
 float centreLine(const Course& c, float z)
 {
     float swing = smoothStep(c.swingFrom - 150.0f, c.swingFrom + 350.0f, z);
+    // Gentler swings on the steep stretch, where the rider is too fast to
+    // turn as tightly.
+    if (!c.easy)
+        swing *= 1.0f - 0.45f * smoothStep(1600.0f, 2300.0f, z);
     return kStartX + c.amplitude * swing * std::sin(2.0f * kPi * (z - c.swingFrom) / c.period);
 }
 
@@ -78,7 +82,16 @@ float steepness(float z)
     return 1.0f + 0.7f * std::cos(6.0f * kPi * u);
 }
 
-float floorHeight(const Course& c, float z) { return c.top - c.drop * profile(z); }
+// The race course falls gently to the second kicker, steeply from there
+// (where the rider gathers the speed for the long jumps) and gently again
+// to the finish.
+float raceProfile(float z)
+{
+    return 0.1f * std::min(z / 1700.0f, 1.0f) + 0.8f * smoothStep(1700.0f, 2450.0f, z) +
+           0.1f * smoothStep(2450.0f, kLength, z);
+}
+
+float floorHeight(const Course& c, float z) { return c.top - c.drop * (c.easy ? profile(z) : raceProfile(z)); }
 
 // The hollow left of the start: the start shelf runs into it, the other
 // sides rise above the shelf, so a rider that lets the start heading carry
@@ -226,6 +239,10 @@ void materialAt(const Course& c, float x, float z, float& snow, float& grass, fl
     float onLine = 1.0f - smoothStep(100.0f, 320.0f, across);
     float streaks = fractalNoise2(x / 120.0f, z / 500.0f, 0, 0, 3, 0.5f, 131);
     ice = smoothStep(0.1f, 0.85f, fast * onLine * (0.55f + 0.45f * streaks));
+    // On the race course the ice only weakens the steering: a rider still
+    // reaches the next beer on it, if it starts its turn early.
+    if (!c.easy)
+        ice *= 0.4f;
 
     // Grass patches, mostly on the valley sides where the wind strips the snow.
     float patches = fractalNoise2(x / 300.0f, z / 300.0f, 0, 0, 4, 0.5f, 137);
@@ -342,7 +359,7 @@ void placeScenery(Scenery& s, const Course& c)
     for (float z : onLine) {
         if (c.easy)
             break;
-        float x = centreLine(c, z) + rng.range(-90.0f, 90.0f);
+        float x = centreLine(c, z) + (rng.below(2) ? 1.0f : -1.0f) * rng.range(70.0f, 120.0f);
         if (!nearFeature(c, x, z))
             place(x, z, kTree, size(0.9f, 1.1f), spin());
     }
@@ -412,21 +429,27 @@ void writeObjectMap(const std::string& path, const Scenery& s)
 
 // Past a kicker's lip the rider flies over the drop and the dip: a beer on
 // the ground there could not be reached, so it waits where the rider lands.
+// Its ramp stays clear too, for the run-up to the lip.
 float clearOfFlights(const Course& c, float z)
 {
-    for (const Kicker& k : c.kickers)
-        if (z > k.z + 200.0f && z < k.z + 550.0f)
-            return k.z + 560.0f;
+    for (const Kicker& k : c.kickers) {
+        // The higher the lip, the longer the flight.
+        const float landing = k.z + 200.0f + 9.0f * k.height;
+        if (z > k.z + 200.0f && z < landing)
+            return landing + 10.0f;
+        // Nor on the ramp, where the rider lines up for the lip.
+        if (z > k.z - 60.0f && z <= k.z + 200.0f)
+            return landing + 10.0f;
+    }
     return z;
 }
 
-// Beers sit along the best line and just off it, a little above the ground
-// (the game draws each 10 units above the given height), one every so much
+// Beers sit along the best line, one every so much
 // of the line's length, so the swings hold as many as the straights.
 void writeBeers(const std::string& path, const Course& c, const std::vector<float>& heights, const Scenery& s)
 {
     const float offsets[] = {0.0f, 45.0f, -30.0f, 0.0f, -60.0f, 25.0f, 70.0f, -15.0f, 0.0f, -45.0f, 35.0f, 0.0f};
-    const float spacing = c.easy ? 250.0f : 420.0f;
+    const float spacing = c.easy ? 250.0f : 340.0f;
     std::string text;
     int i = 0;
     float travelled = spacing - 330.0f;
@@ -436,13 +459,16 @@ void writeBeers(const std::string& path, const Course& c, const std::vector<floa
         if (travelled < spacing || clearOfFlights(c, z) != z)
             continue;
         travelled = 0.0f;
-        float x = centreLine(c, z) + offsets[i++ % 12];
+        float x = centreLine(c, z) + offsets[i++ % 12] * (c.easy ? 1.0f : 0.0f);
         bool blocked = false;
         for (const Placement& p : s.placements)
             blocked = blocked || (std::fabs(Scenery::xOf(p) - x) < 40.0f && std::fabs(Scenery::zOf(p) - z) < 40.0f);
         if (blocked)
             x += 60.0f;
-        float y = heightAt(heights, x, z) + 1.5f;
+        // The game draws it 10 higher: its middle then stands 8 above the
+        // snow, near the height of a rider's middle, so a rider that rides
+        // through it takes it.
+        float y = heightAt(heights, x, z) - 2.0f;
         text += formatNumber(x) + " " + formatNumber(y) + " " + formatNumber(z) + "\n";
     }
     writeFileText(path, text);
@@ -489,6 +515,13 @@ void writeCourse(const std::string& dir, const Course& c)
 
 void writeMapSet(const std::string& gameDir)
 {
+    if (const char* sweep = std::getenv("KES_SWEEP")) { // SWEEP-TEMP
+        Course c = kRaceCourse; // SWEEP-TEMP
+        c.kickers.resize(3); // SWEEP-TEMP
+        std::sscanf(sweep, "%f %f %f %f %f %f %f %f %f", &c.amplitude, &c.drop, &c.kickers[0].z, &c.kickers[0].height, &c.kickers[1].z, &c.kickers[1].height, &c.kickers[2].z, &c.kickers[2].height, &c.period); // SWEEP-TEMP
+        writeCourse(gameDir + "/data/maps/", c); // SWEEP-TEMP
+        return; // SWEEP-TEMP
+    } // SWEEP-TEMP
     writeCourse(gameDir + "/data/maps/", kRaceCourse);
     writeCourse(gameDir + "/" + kEasyCourseDir + "/", kEasyCourse);
 }
