@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <initializer_list>
 #include <set>
@@ -77,6 +76,7 @@ protected:
         bool steerToBeers = false;     // toward the next beer in sight
         bool skipEveryThirdBeer = false;
         bool jumpAtLips = false;
+        bool steerToTrees = false;     // hits whatever stands ahead
         int reactionTenths = 2;
         std::vector<KesVector> line;   // without beers: steer along these points
     };
@@ -117,6 +117,19 @@ protected:
     // beer once it is in sight, else the next point of the line.
     static bool target(const Rider& r, const Seen& seen, KesVector& aim)
     {
+        if (r.steerToTrees) {
+            float nearest = 500.0f * 500.0f;
+            for (const KesPlacedObject* tree : game->models[4]->placedObjects) {
+                const KesVector t(tree->position[0], tree->position[1], tree->position[2]);
+                const float ax = t.x - seen.position.x, az = t.z - seen.position.z;
+                if (az > 20.0f && ax * ax + az * az < nearest) {
+                    nearest = ax * ax + az * az;
+                    aim = t;
+                }
+            }
+            if (nearest < 500.0f * 500.0f)
+                return true;
+        }
         if (r.steerToBeers) {
             const KesActionObject* beer = nextBeer(seen.position);
             if (beer && inSight(seen.position, beer->transform.getTranslation())) {
@@ -231,7 +244,6 @@ protected:
         std::deque<Seen> seen;
         std::deque<float> turns;
         std::vector<int> firstSighting(game->beers.objects.size(), -1);
-        std::vector<float> closest(game->beers.objects.size(), 1e9f);
         bool jumpHeld = false;
         float lastGauge = game->huds[0].gauge;
         for (int tenth = 0; tenth < 600; ++tenth) {
@@ -257,14 +269,6 @@ protected:
             turns.push_back(game->keys[kLeft] ? 8.0f : game->keys[kRight] ? -8.0f : 0.0f);
             if (int(turns.size()) > r.reactionTenths)
                 turns.pop_front();
-            if (getenv("KES_RIDER_TRACE") && r.name == getenv("KES_RIDER_TRACE")) {
-                KesVector aim;
-                bool has = target(r, expected, aim);
-                std::printf("t %d pos %.0f %.0f %.0f v %.1f head %.2f %.2f aim %d %.0f %.0f keys %d%d%d\n", tenth, position(0).x,
-                            position(0).y - game->world->getHeight(position(0).x, position(0).z), position(0).z,
-                            rider(0)->speed, seen.back().heading.x, seen.back().heading.z, has, aim.x, aim.z,
-                            game->keys[kLeft], game->keys[kRight], game->keys[kJump]);
-            }
             if (endlessClock)
                 game->deadline[0] = now + 60000000;
             for (int frame = 0; frame < kFramesPerTenth && game->racePhase == int(RacePhase::Running); ++frame) {
@@ -272,10 +276,6 @@ protected:
                 game->font->clear();
                 now += kTenth / kFramesPerTenth;
                 game->updateRace();
-                for (size_t i = 0; i < closest.size(); ++i) {
-                    const KesVector apart = game->beers.objects[i]->transform.getTranslation() - position(0);
-                    closest[i] = std::min(closest[i], std::sqrt(apart.dot(apart)));
-                }
                 for (const std::string& text : messageTexts(messagesBefore))
                     for (const char* grade : kGrades)
                         if (text == grade)
@@ -301,9 +301,6 @@ protected:
             }
         }
         result.beers = beersAtStart - activeBeers();
-        if (getenv("KES_RIDER_TRACE"))
-            for (size_t i = 0; i < closest.size(); ++i)
-                std::printf("%s beer %zu closest %.1f\n", r.name.c_str(), i, closest[i]);
         result.energy = game->huds[0].gauge;
         releaseKeys();
         return result;
@@ -391,6 +388,10 @@ TEST_F(CourseRidersTest, TheCourseNeedsARider)
     Rider jumper = beerRider;
     jumper.name = "jump rider";
     jumper.jumpAtLips = true;
+    Rider careless("tree rider, steers for every tree");
+    careless.faster = true;
+    careless.steerToTrees = true;
+    careless.line = beerLine();
     Rider easyJumper = jumper;
     easyJumper.name = "jump rider without faster";
     easyJumper.faster = false;
@@ -402,6 +403,7 @@ TEST_F(CourseRidersTest, TheCourseNeedsARider)
     const RideResult skipped = measure(skipper);
     const RideResult jumps = measure(jumper);
     measure(easyJumper);
+    const RideResult crashes = measure(careless);
     printTable();
 
     // 1. Doing nothing loses on time, at least 3 s of riding from the finish.
@@ -430,4 +432,6 @@ TEST_F(CourseRidersTest, TheCourseNeedsARider)
     // 6. The riders that do not steer run into trees.
     EXPECT_GT(still.treeHits + held.treeHits, 0);
     EXPECT_LT(still.energy, 100.0f);
+    EXPECT_EQ(still.outcome, Outcome::OutOfTime);  // and yet not knocked out
+    EXPECT_EQ(crashes.outcome, Outcome::KnockedOut);
 }

@@ -29,6 +29,7 @@ constexpr float kLength = (H - 1) * kCell;
 constexpr float kRaceDrop = 170.0f;
 constexpr float kHollowCentreX = 1350.0f, kHollowCentreZ = 650.0f;
 constexpr float kHollowRimRise = 40.0f, kHollowDepth = 45.0f;
+constexpr float kWoodX = 1000.0f, kWoodZ = 930.0f;
 
 // ---- The shape of the course --------------------------------------------
 
@@ -353,6 +354,15 @@ void placeScenery(Scenery& s, const Course& c)
         float x = centreLine(c, z) + side * rng.range(560.0f, 1700.0f);
         place(x, z, kTree, size(0.8f, 1.3f), spin());
     }
+    // ...a wood stands beyond the hollow, where a rider that never steered
+    // leaves it over its far rim...
+    if (c.hollow)
+        for (int k = 0; k < 12; ++k)
+            for (int row = 0; row < 2; ++row) {
+                const float x = kWoodX - 80.0f * k + 25.0f * row + rng.range(-6.0f, 6.0f);
+                const float z = kWoodZ + 32.0f * k + 45.0f * row + rng.range(-6.0f, 6.0f);
+                s.add(x, z, kTree, size(0.9f, 1.2f), spin());
+            }
     // ...and a few stand on the line itself, where no kicker's run-up or
     // landing leaves the rider without room to steer round them.
     const float onLine[] = {470.0f, 610.0f, 1450.0f};
@@ -515,13 +525,6 @@ void writeCourse(const std::string& dir, const Course& c)
 
 void writeMapSet(const std::string& gameDir)
 {
-    if (const char* sweep = std::getenv("KES_SWEEP")) { // SWEEP-TEMP
-        Course c = kRaceCourse; // SWEEP-TEMP
-        c.kickers.resize(3); // SWEEP-TEMP
-        std::sscanf(sweep, "%f %f %f %f %f %f %f %f %f", &c.amplitude, &c.drop, &c.kickers[0].z, &c.kickers[0].height, &c.kickers[1].z, &c.kickers[1].height, &c.kickers[2].z, &c.kickers[2].height, &c.period); // SWEEP-TEMP
-        writeCourse(gameDir + "/data/maps/", c); // SWEEP-TEMP
-        return; // SWEEP-TEMP
-    } // SWEEP-TEMP
     writeCourse(gameDir + "/data/maps/", kRaceCourse);
     writeCourse(gameDir + "/" + kEasyCourseDir + "/", kEasyCourse);
 }
