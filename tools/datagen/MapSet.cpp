@@ -53,8 +53,8 @@ struct Course {
     bool hollow;        // the frozen hollow beside the start
 };
 
-const Course kRaceCourse{false, 520.0f, 2400.0f, 700.0f, 200.0f, kRaceDrop, 320.0f,
-                         {{900.0f, 16.0f}, {1900.0f, 30.0f}, {2450.0f, 34.0f}}, 800.0f, true};
+const Course kRaceCourse{false, 580.0f, 2400.0f, 700.0f, 200.0f, kRaceDrop, 320.0f,
+                         {{650.0f, 16.0f}, {1900.0f, 31.0f}, {2450.0f, 34.0f}}, 800.0f, true};
 const Course kEasyCourse{true, 0.0f, 2400.0f, 300.0f, 236.0f, 224.0f, 380.0f, {}, 1300.0f, false};
 
 // The valley's floor line: straight down from the start, then swinging
@@ -239,11 +239,14 @@ void materialAt(const Course& c, float x, float z, float& snow, float& grass, fl
     float fast = smoothStep(0.95f, 1.6f, steepness(z)) * smoothStep(350.0f, 600.0f, z);
     float onLine = 1.0f - smoothStep(100.0f, 320.0f, across);
     float streaks = fractalNoise2(x / 120.0f, z / 500.0f, 0, 0, 3, 0.5f, 131);
+    // On the race course the ice lies on the steep stretch beside the line,
+    // not on it: a rider that keeps to the line steers freely, one that runs
+    // wide barely.
+    if (!c.easy) {
+        fast = smoothStep(1650.0f, 1850.0f, z) * (1.0f - smoothStep(2350.0f, 2550.0f, z));
+        onLine = smoothStep(200.0f, 280.0f, across) * (1.0f - smoothStep(340.0f, 440.0f, across));
+    }
     ice = smoothStep(0.1f, 0.85f, fast * onLine * (0.55f + 0.45f * streaks));
-    // On the race course the ice only weakens the steering: a rider still
-    // reaches the next beer on it, if it starts its turn early.
-    if (!c.easy)
-        ice *= 0.4f;
 
     // Grass patches, mostly on the valley sides where the wind strips the snow.
     float patches = fractalNoise2(x / 300.0f, z / 300.0f, 0, 0, 4, 0.5f, 137);
@@ -365,11 +368,11 @@ void placeScenery(Scenery& s, const Course& c)
             }
     // ...and a few stand on the line itself, where no kicker's run-up or
     // landing leaves the rider without room to steer round them.
-    const float onLine[] = {470.0f, 610.0f, 1450.0f};
+    const float onLine[] = {470.0f, 610.0f, 1450.0f, 1600.0f, 1720.0f, 3130.0f};
     for (float z : onLine) {
         if (c.easy)
             break;
-        float x = centreLine(c, z) + (rng.below(2) ? 1.0f : -1.0f) * rng.range(70.0f, 120.0f);
+        float x = centreLine(c, z) + (rng.below(2) ? 1.0f : -1.0f) * rng.range(140.0f, 180.0f);
         if (!nearFeature(c, x, z))
             place(x, z, kTree, size(0.9f, 1.1f), spin());
     }
@@ -425,12 +428,17 @@ void writeObjectMap(const std::string& path, const Scenery& s)
     std::sort(ordered.begin(), ordered.end(), [](const Placement& a, const Placement& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     });
+    // The game gives the fourth copy of each model a collision box of more
+    // than twice the width: turned square to the course, it still meets a
+    // rider face on.
+    std::map<const char*, int> copiesOfModel;
     for (const Placement& p : ordered) {
         // The game scales by the number as written, so lift by that one too.
         const std::string scale = formatNumber(p.scale);
         const float lift = liftPerScale.at(p.type->id) * std::strtof(scale.c_str(), nullptr);
+        const float spin = ++copiesOfModel[p.type->model] == 4 ? 90.0f * std::round(p.spin / 90.0f) : p.spin;
         text += std::to_string(p.type->id) + " " + scale + " " + formatNumber(modeltex::kSceneryTurnX) + " " +
-                formatNumber(p.spin) + " 0 0 " + formatNumber(lift) + " 0\n";
+                formatNumber(spin) + " 0 0 " + formatNumber(lift) + " 0\n";
     }
     writeFileText(path, text);
 }
@@ -459,7 +467,7 @@ float clearOfFlights(const Course& c, float z)
 void writeBeers(const std::string& path, const Course& c, const std::vector<float>& heights, const Scenery& s)
 {
     const float offsets[] = {0.0f, 45.0f, -30.0f, 0.0f, -60.0f, 25.0f, 70.0f, -15.0f, 0.0f, -45.0f, 35.0f, 0.0f};
-    const float spacing = c.easy ? 250.0f : 340.0f;
+    const float spacing = c.easy ? 250.0f : 230.0f;
     std::string text;
     int i = 0;
     float travelled = spacing - 330.0f;
