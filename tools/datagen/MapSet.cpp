@@ -372,7 +372,7 @@ void placeScenery(Scenery& s, const Course& c)
     for (float z : onLine) {
         if (c.easy)
             break;
-        float x = centreLine(c, z) + (rng.below(2) ? 1.0f : -1.0f) * rng.range(140.0f, 180.0f);
+        float x = centreLine(c, z) + (rng.below(2) ? 1.0f : -1.0f) * rng.range(110.0f, 150.0f);
         if (!nearFeature(c, x, z))
             place(x, z, kTree, size(0.9f, 1.1f), spin());
     }
