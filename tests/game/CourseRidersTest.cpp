@@ -1,6 +1,6 @@
 // The default course against scripted riders: the real one-player rules on
-// the generated data set, the fake clock stepped in tenths of a second, the
-// keys pressed for whole tenths. Each rider rides a fresh race. The course
+// the generated data set, the fake clock, the riders deciding once a tenth
+// of a second and pressing their keys for whole tenths. Each rider rides a fresh race. The course
 // must not ride itself: doing nothing or only holding "faster" loses, the
 // best line without beers loses narrowly, the beers win, the kickers give
 // every grade of jump and the trees can knock a careless rider out.
@@ -67,10 +67,11 @@ struct Seen {
 
 class CourseRidersTest : public RaceGameTest {
 protected:
-    struct Rider;
-
     struct Rider {
-        explicit Rider(std::string riderName) : name(std::move(riderName)) {}
+        explicit Rider(std::string riderName, bool holdFaster = false, std::vector<KesVector> points = {})
+            : name(std::move(riderName)), faster(holdFaster), line(std::move(points))
+        {
+        }
         std::string name;
         bool faster = false;
         bool steerToBeers = false;     // toward the next beer in sight
@@ -373,25 +374,18 @@ TEST_F(CourseRidersTest, TheCourseNeedsARider)
     ASSERT_GE(beerCount, 6u);
 
     Rider passive("passive");
-    Rider faster("faster only");
-    faster.faster = true;
-    Rider bestLine("best line, no beers");
-    bestLine.faster = true;
-    bestLine.line = beerLine();
-    Rider beerRider("beer rider");
-    beerRider.faster = true;
+    Rider faster("faster only", true);
+    Rider bestLine("best line, no beers", true, beerLine());
+    Rider beerRider("beer rider", true, beerLine());
     beerRider.steerToBeers = true;
-    beerRider.line = beerLine();
     Rider skipper = beerRider;
     skipper.name = "beer rider, every third beer skipped";
     skipper.skipEveryThirdBeer = true;
     Rider jumper = beerRider;
     jumper.name = "jump rider";
     jumper.jumpAtLips = true;
-    Rider careless("tree rider, steers for every tree");
-    careless.faster = true;
+    Rider careless("tree rider, steers for every tree", true, beerLine());
     careless.steerToTrees = true;
-    careless.line = beerLine();
     Rider easyJumper = jumper;
     easyJumper.name = "jump rider without faster";
     easyJumper.faster = false;
