@@ -8,6 +8,7 @@
 # the menu, Escape ends the game with 0.
 . "$(dirname "$0")/e2e-lib.sh"
 enter_scratch_game_dir
+use_easy_course
 rm -f data/saves/*
 RECORDING=data/saves/twin_paths.txt
 GHOST=data/saves/twin_paths1.txt

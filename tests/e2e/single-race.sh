@@ -1,12 +1,14 @@
 # Single Game from the menu (the keyboard auto-repeating, see run-e2e.sh):
-# the countdown and the HUD over the course, a run
-# with "faster" (w) held down the course to the finish, the name typed on the
-# name-entry screen, Save, the new row in the highscore table, Back to Main.
-# Then a second race that circles (a held) until the clock runs out: "You
-# Loose!", Space back to the menu, Escape ends the game with 0.
+# the countdown and the HUD over the course, a run with "faster" (w) held
+# down the easy course to the finish, the name typed on the name-entry
+# screen, Save, the new row in the highscore table, Back to Main, Escape.
+# Then the game again on the default course, a race in which nothing is
+# pressed until the clock runs out: "You Loose!", Space back to the menu,
+# Escape ends the game with 0.
 . "$(dirname "$0")/e2e-lib.sh"
 enter_scratch_game_dir
 rm -f score.txt
+use_easy_course
 
 start_game
 ORIGIN=$(xdotool getwindowgeometry "$WINDOW" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
@@ -88,21 +90,39 @@ text_click 300 85
 text_point 790 590
 shot back-to-menu
 
-# A second race that circles until the time is out.
+text_point 790 590
+press Escape
+expect_exit 0
+cp score.txt score-after-the-win.txt
+
+# The default course, nothing pressed: the rider rolls off the start and the
+# clock runs out long before the finish.
+use_race_course
+start_game
+ORIGIN=$(xdotool getwindowgeometry "$WINDOW" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+LEFT=${ORIGIN% *}
+TOP=${ORIGIN#* }
+text_point 790 590
+wait_for_stdout "projection ...." 120
+n=0
+while :; do
+  shot menu-again
+  [ "$(brightness menu-again 800x50+0+50)" -gt 5 ] && break
+  n=$((n + 1)); [ $n -gt 120 ] && fail "the menu did not appear again"
+  sleep 0.5
+done
 text_click 400 525
 text_point 400 300
 wait_for_screen race-again bright 10
-sleep 3.5
-xdotool keydown a
-sleep 17
-xdotool keyup a
+sleep 21
 shot timed-out
 [ "$(brightness timed-out)" -gt 300 ] || fail "the race screen did not stay after the time-out"
+cmp -s score.txt score-after-the-win.txt || fail "the race without a key changed the highscores"
 xdotool keydown space
 sleep 0.5
 xdotool keyup space
 text_point 790 590
-wait_for_screen menu-again dark 10
+wait_for_screen menu-end dark 10
 press Escape
 expect_exit 0
 echo "ok"

@@ -6,6 +6,7 @@
 # the game with 0.
 . "$(dirname "$0")/e2e-lib.sh"
 enter_scratch_game_dir
+use_easy_course
 
 start_game
 ORIGIN=$(xdotool getwindowgeometry "$WINDOW" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')

@@ -21,20 +21,52 @@ namespace {
 constexpr int W = kCourseColumns, H = kCourseRows;
 constexpr float kCell = 50.0f;
 constexpr float kPi = 3.14159265f;
-constexpr float kStartX = 2000.0f;
+constexpr float kStartX = 2000.0f, kStartZ = 90.0f;
 // Inside the walls the game builds around the course.
 constexpr float kWallLeft = 2 * kCell, kWallRight = (W - 3) * kCell;
 constexpr float kWallStart = kCell, kWallFar = (H - 2) * kCell;
 constexpr float kLength = (H - 1) * kCell;
+constexpr float kRaceDrop = 170.0f;
+constexpr float kHollowCentreX = 1350.0f, kHollowCentreZ = 650.0f;
+constexpr float kHollowRimRise = 40.0f, kHollowDepth = 45.0f;
+constexpr float kWoodX = 1000.0f, kWoodZ = 930.0f;
 
 // ---- The shape of the course --------------------------------------------
 
+struct Kicker {
+    float z;       // where the ramp starts rising
+    float height;  // height of its lip above the slope
+};
+
+// Two courses share the generator: the race course, which a rider has to
+// steer and collect beers on to win, and an easy one (a straight valley,
+// beers on the fall line) that the end-to-end tests race in real time.
+struct Course {
+    bool easy;
+    float amplitude;    // how far the valley floor swings to either side
+    float period;       // length of one swing, right and back
+    float swingFrom;    // where the swinging starts
+    float top, drop;    // the floor's height at the start, and its fall
+    float floorHalfWidth;
+    std::vector<Kicker> kickers;
+    float sideWidth;    // how far the valley sides take to rise
+    bool hollow;        // the frozen hollow beside the start
+};
+
+const Course kRaceCourse{false, 580.0f, 2400.0f, 700.0f, 200.0f, kRaceDrop, 320.0f,
+                         {{650.0f, 16.0f}, {1900.0f, 31.0f}, {2450.0f, 34.0f}}, 800.0f, true};
+const Course kEasyCourse{true, 0.0f, 2400.0f, 300.0f, 236.0f, 224.0f, 380.0f, {}, 1300.0f, false};
+
 // The valley's floor line: straight down from the start, then swinging
-// left and right.
-float centreLine(float z)
+// right and left.
+float centreLine(const Course& c, float z)
 {
-    float swing = smoothStep(300.0f, 1000.0f, z);
-    return kStartX - 420.0f * swing * std::sin(2.0f * kPi * (z - 300.0f) / 2400.0f);
+    float swing = smoothStep(c.swingFrom - 150.0f, c.swingFrom + 350.0f, z);
+    // Gentler swings on the steep stretch, where the rider is too fast to
+    // turn as tightly.
+    if (!c.easy)
+        swing *= 1.0f - 0.45f * smoothStep(1600.0f, 2300.0f, z);
+    return kStartX + c.amplitude * swing * std::sin(2.0f * kPi * (z - c.swingFrom) / c.period);
 }
 
 // Downhill profile 0..1 along the course: steep stretches alternate with
@@ -51,27 +83,50 @@ float steepness(float z)
     return 1.0f + 0.7f * std::cos(6.0f * kPi * u);
 }
 
-constexpr float kTop = 236.0f, kDrop = 224.0f;
-
-float floorHeight(float z)
+// The race course falls gently to the second kicker, steeply from there
+// (where the rider gathers the speed for the long jumps) and gently again
+// to the finish.
+float raceProfile(float z)
 {
-    return kTop - kDrop * profile(z);
+    return 0.1f * std::min(z / 1700.0f, 1.0f) + 0.8f * smoothStep(1700.0f, 2450.0f, z) +
+           0.1f * smoothStep(2450.0f, kLength, z);
 }
 
-struct Kicker {
-    float z;       // where the ramp starts rising
-    float height;  // height of its lip above the slope
-};
-const Kicker kKickers[] = {{750.0f, 18.0f}, {1600.0f, 22.0f}, {2400.0f, 26.0f}};
+float floorHeight(const Course& c, float z) { return c.top - c.drop * (c.easy ? profile(z) : raceProfile(z)); }
+
+// The hollow left of the start: the start shelf runs into it, the other
+// sides rise above the shelf, so a rider that lets the start heading carry
+// it there rolls round the hollow before it finds the way out. Its floor is
+// iced, so steering out of it is slow too.
+constexpr float kHollowX = kHollowCentreX, kHollowZ = kHollowCentreZ, kHollowRadius = 400.0f;
+
+float hollowHeight(const Course& c, float x, float z, float terrain)
+{
+    const float dx = x - kHollowX, dz = z - kHollowZ;
+    const float r = std::sqrt(dx * dx + dz * dz);
+    if (r > kHollowRadius + 300.0f)
+        return terrain;
+    // Open toward the start, walled elsewhere.
+    const float towardStart = (dx * (kStartX - kHollowX) + dz * (kStartZ - kHollowZ)) /
+                              (std::max(r, 1.0f) * std::hypot(kStartX - kHollowX, kStartZ - kHollowZ));
+    const float open = smoothStep(0.55f, 0.95f, towardStart);
+    const float shelf = floorHeight(c, kStartZ) + 1.0f;
+    const float rim = shelf + kHollowRimRise * (1.0f - open);
+    const float floor = shelf - kHollowDepth;
+    if (r <= kHollowRadius)
+        return floor + (rim - floor) * smoothStep(0.0f, kHollowRadius, r) * smoothStep(0.0f, kHollowRadius, r);
+    const float outside = smoothStep(kHollowRadius, kHollowRadius + 300.0f, r);
+    return std::max(terrain, rim + (terrain - rim) * outside);
+}
 
 // Ramp across the valley floor: a rise to a lip, then a drop below the
 // slope (so the rider takes off) and back.
-float kickerHeight(float x, float z)
+float kickerHeight(const Course& c, float x, float z)
 {
-    float across = std::fabs(x - centreLine(z));
-    float width = 1.0f - smoothStep(260.0f, 380.0f, across);
+    float across = std::fabs(x - centreLine(c, z));
+    float width = 1.0f - smoothStep(c.floorHalfWidth - 120.0f, c.floorHalfWidth, across);
     float sum = 0.0f;
-    for (const Kicker& k : kKickers) {
+    for (const Kicker& k : c.kickers) {
         float r = z - k.z;
         float h = 0.0f;
         if (r > 0.0f && r <= 200.0f)
@@ -85,48 +140,57 @@ float kickerHeight(float x, float z)
     return sum;
 }
 
+bool nearKicker(const Course& c, float z, float before, float after)
+{
+    for (const Kicker& k : c.kickers)
+        if (z > k.z - before && z < k.z + after)
+            return true;
+    return false;
+}
+
 struct Bump {
     float x, z, height, radius;
 };
 
-std::vector<Bump> makeBumps()
+std::vector<Bump> makeBumps(const Course& c)
 {
     Random rng(2024);
     std::vector<Bump> bumps;
+    if (c.easy)
+        return bumps;
     for (float z = 500.0f; z < kLength - 300.0f; z += 180.0f) {
-        bool nearKicker = false;
-        for (const Kicker& k : kKickers)
-            nearKicker = nearKicker || (z > k.z - 150.0f && z < k.z + 600.0f);
-        if (nearKicker)
+        if (nearKicker(c, z, 150.0f, 600.0f))
             continue;
         float offset = rng.range(-260.0f, 260.0f);
-        bumps.push_back({centreLine(z) + offset, z + rng.range(-40.0f, 40.0f), rng.range(6.0f, 11.0f),
+        bumps.push_back({centreLine(c, z) + offset, z + rng.range(-40.0f, 40.0f), rng.range(6.0f, 11.0f),
                          rng.range(70.0f, 110.0f)});
     }
     return bumps;
 }
 
 // The valley sides rise toward the side walls.
-float sideRise(float x, float z)
+float sideRise(const Course& c, float x, float z)
 {
-    float d = std::fabs(x - centreLine(z)) - 380.0f;
+    float d = std::fabs(x - centreLine(c, z)) - c.floorHalfWidth;
     if (d <= 0.0f)
         return 0.0f;
-    float room = 255.0f - floorHeight(z);
-    float rise = std::min(room - 2.0f, 30.0f + 0.25f * (kTop - floorHeight(z)) + 40.0f);
-    float t = std::min(1.0f, d / 1300.0f);
+    float room = 255.0f - floorHeight(c, z);
+    float rise = std::min(room - 2.0f, 30.0f + 0.25f * (c.top - floorHeight(c, z)) + 40.0f);
+    float t = std::min(1.0f, d / c.sideWidth);
     float ripples = 6.0f * (fractalNoise2(x / 300.0f, z / 300.0f, 0, 0, 3, 0.5f, 77) - 0.5f);
     return std::max(0.0f, rise * t * t * (3.0f - 2.0f * t) + ripples * t);
 }
 
-std::vector<float> buildHeights()
+std::vector<float> buildHeights(const Course& c)
 {
-    std::vector<Bump> bumps = makeBumps();
+    std::vector<Bump> bumps = makeBumps(c);
     std::vector<float> heights(static_cast<size_t>(W) * H);
     for (int gz = 0; gz < H; ++gz)
         for (int gx = 0; gx < W; ++gx) {
             float x = gx * kCell, z = gz * kCell;
-            float h = floorHeight(z) + sideRise(x, z) + kickerHeight(x, z);
+            float h = floorHeight(c, z) + sideRise(c, x, z) + kickerHeight(c, x, z);
+            if (c.hollow)
+                h = hollowHeight(c, x, z, h);
             for (const Bump& b : bumps) {
                 float dx = x - b.x, dz = z - b.z;
                 h += b.height * std::exp(-(dx * dx + dz * dz) / (2.0f * b.radius * b.radius));
@@ -167,14 +231,21 @@ void writeHeightMap(const std::string& path, const std::vector<float>& heights)
 // ---- Material map -----------------------------------------------------------
 
 // Snow, grass and ice weights at a grid point (they sum to 1).
-void materialAt(float x, float z, float& snow, float& grass, float& ice)
+void materialAt(const Course& c, float x, float z, float& snow, float& grass, float& ice)
 {
-    float across = std::fabs(x - centreLine(z));
+    float across = std::fabs(x - centreLine(c, z));
     // Ice lanes on the steep, fast stretches (not right at the start, where
     // the rider has to find the line).
     float fast = smoothStep(0.95f, 1.6f, steepness(z)) * smoothStep(350.0f, 600.0f, z);
     float onLine = 1.0f - smoothStep(100.0f, 320.0f, across);
     float streaks = fractalNoise2(x / 120.0f, z / 500.0f, 0, 0, 3, 0.5f, 131);
+    // On the race course the ice lies on the steep stretch beside the line,
+    // not on it: a rider that keeps to the line steers freely, one that runs
+    // wide barely.
+    if (!c.easy) {
+        fast = smoothStep(1650.0f, 1850.0f, z) * (1.0f - smoothStep(2350.0f, 2550.0f, z));
+        onLine = smoothStep(200.0f, 280.0f, across) * (1.0f - smoothStep(340.0f, 440.0f, across));
+    }
     ice = smoothStep(0.1f, 0.85f, fast * onLine * (0.55f + 0.45f * streaks));
 
     // Grass patches, mostly on the valley sides where the wind strips the snow.
@@ -188,14 +259,14 @@ void materialAt(float x, float z, float& snow, float& grass, float& ice)
     snow = std::max(0.0f, 1.0f - ice - grass);
 }
 
-void writeMaterialMap(const std::string& path)
+void writeMaterialMap(const std::string& path, const Course& c)
 {
     // One pixel per grid point; the game reads stored row z for grid row z.
     Picture pic(W, H, 3);
     for (int gz = 0; gz < H; ++gz)
         for (int gx = 0; gx < W; ++gx) {
             float snow, grass, ice;
-            materialAt(gx * kCell, gz * kCell, snow, grass, ice);
+            materialAt(c, gx * kCell, gz * kCell, snow, grass, ice);
             pic.set(gx, H - 1 - gz, {snow, grass, ice});
         }
     writeBmp(path, pic);
@@ -247,57 +318,73 @@ public:
     std::vector<Placement> placements;
 };
 
-bool nearFeature(float x, float z)
+bool nearFeature(const Course& c, float x, float z)
 {
-    for (const Kicker& k : kKickers)
-        if (z > k.z - 100.0f && z < k.z + 650.0f && std::fabs(x - centreLine(z)) < 420.0f)
-            return true;
-    return false;
+    return nearKicker(c, z, 100.0f, 650.0f) && std::fabs(x - centreLine(c, z)) < c.floorHalfWidth + 40.0f;
 }
 
-void placeScenery(Scenery& s)
+void placeScenery(Scenery& s, const Course& c)
 {
     Random rng(3141);
     auto size = [&](float lo, float hi) { return modeltex::kScenerySize * rng.range(lo, hi); };
     auto spin = [&]() { return std::round(rng.range(0.0f, 360.0f)); };
+    // The hollow stays clear: a rider rolling round in it loses time, not
+    // its energy.
+    auto place = [&](float x, float z, const SceneryType& type, float scale, float turn) {
+        const float dx = x - kHollowX, dz = z - kHollowZ;
+        if (c.hollow && dx * dx + dz * dz < (kHollowRadius + 40.0f) * (kHollowRadius + 40.0f))
+            return false;
+        return s.add(x, z, type, scale, turn);
+    };
 
     // Gates of columns at the start and at the finish.
     s.add(kStartX - 160.0f, 160.0f, kColumn, size(1.0f, 1.0f), 0.0f);
     s.add(kStartX + 160.0f, 160.0f, kColumn, size(1.0f, 1.0f), 0.0f);
     float finishZ = kWallFar - 120.0f;
-    s.add(centreLine(finishZ) - 260.0f, finishZ, kColumn, size(1.0f, 1.0f), 0.0f);
-    s.add(centreLine(finishZ) + 260.0f, finishZ, kColumn, size(1.0f, 1.0f), 0.0f);
+    s.add(centreLine(c, finishZ) - 260.0f, finishZ, kColumn, size(1.0f, 1.0f), 0.0f);
+    s.add(centreLine(c, finishZ) + 260.0f, finishZ, kColumn, size(1.0f, 1.0f), 0.0f);
 
     // Trees line both edges of the valley floor...
     for (float z = 350.0f; z < kWallFar - 60.0f; z += rng.range(70.0f, 130.0f))
         for (int side = -1; side <= 1; side += 2) {
-            float x = centreLine(z) + side * rng.range(390.0f, 520.0f);
-            s.add(x, z, kTree, size(0.8f, 1.2f), spin());
+            float x = centreLine(c, z) + side * rng.range(390.0f, 520.0f);
+            place(x, z, kTree, size(0.8f, 1.2f), spin());
         }
     // ...stand in loose groups on the slopes...
     for (int i = 0; i < 70; ++i) {
         float z = rng.range(300.0f, kWallFar - 60.0f);
         int side = rng.below(2) ? 1 : -1;
-        float x = centreLine(z) + side * rng.range(560.0f, 1700.0f);
-        s.add(x, z, kTree, size(0.8f, 1.3f), spin());
+        float x = centreLine(c, z) + side * rng.range(560.0f, 1700.0f);
+        place(x, z, kTree, size(0.8f, 1.3f), spin());
     }
+    // ...a wood stands beyond the hollow, where a rider that never steered
+    // leaves it over its far rim...
+    if (c.hollow)
+        for (int k = 0; k < 12; ++k)
+            for (int row = 0; row < 2; ++row) {
+                const float x = kWoodX - 80.0f * k + 25.0f * row + rng.range(-6.0f, 6.0f);
+                const float z = kWoodZ + 32.0f * k + 45.0f * row + rng.range(-6.0f, 6.0f);
+                s.add(x, z, kTree, size(0.9f, 1.2f), spin());
+            }
     // ...and a few stand on the line itself, where no kicker's run-up or
     // landing leaves the rider without room to steer round them.
-    const float onLine[] = {470.0f, 610.0f, 1450.0f};
+    const float onLine[] = {470.0f, 610.0f, 1450.0f, 1600.0f, 1720.0f, 3130.0f};
     for (float z : onLine) {
-        float x = centreLine(z) + rng.range(-90.0f, 90.0f);
-        if (!nearFeature(x, z))
-            s.add(x, z, kTree, size(0.9f, 1.1f), spin());
+        if (c.easy)
+            break;
+        float x = centreLine(c, z) + (rng.below(2) ? 1.0f : -1.0f) * rng.range(110.0f, 150.0f);
+        if (!nearFeature(c, x, z))
+            place(x, z, kTree, size(0.9f, 1.1f), spin());
     }
     for (int i = 0; i < 12; ++i) {
         float z = rng.range(400.0f, kWallFar - 100.0f);
         int side = rng.below(2) ? 1 : -1;
-        s.add(centreLine(z) + side * rng.range(330.0f, 900.0f), z, kRoot, size(0.8f, 1.2f), spin());
+        place(centreLine(c, z) + side * rng.range(330.0f, 900.0f), z, kRoot, size(0.8f, 1.2f), spin());
     }
     for (int i = 0; i < 14; ++i) {
         float z = rng.range(400.0f, kWallFar - 100.0f);
         int side = rng.below(2) ? 1 : -1;
-        s.add(centreLine(z) + side * rng.range(340.0f, 1000.0f), z, kMushrooms, size(0.8f, 1.2f), spin());
+        place(centreLine(c, z) + side * rng.range(340.0f, 1000.0f), z, kMushrooms, size(0.8f, 1.2f), spin());
     }
 }
 
@@ -341,12 +428,17 @@ void writeObjectMap(const std::string& path, const Scenery& s)
     std::sort(ordered.begin(), ordered.end(), [](const Placement& a, const Placement& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     });
+    // The game gives the fourth copy of each model a collision box of more
+    // than twice the width: turned square to the course, it still meets a
+    // rider face on.
+    std::map<const char*, int> copiesOfModel;
     for (const Placement& p : ordered) {
         // The game scales by the number as written, so lift by that one too.
         const std::string scale = formatNumber(p.scale);
         const float lift = liftPerScale.at(p.type->id) * std::strtof(scale.c_str(), nullptr);
+        const float spin = ++copiesOfModel[p.type->model] == 4 ? 90.0f * std::round(p.spin / 90.0f) : p.spin;
         text += std::to_string(p.type->id) + " " + scale + " " + formatNumber(modeltex::kSceneryTurnX) + " " +
-                formatNumber(p.spin) + " 0 0 " + formatNumber(lift) + " 0\n";
+                formatNumber(spin) + " 0 0 " + formatNumber(lift) + " 0\n";
     }
     writeFileText(path, text);
 }
@@ -355,29 +447,46 @@ void writeObjectMap(const std::string& path, const Scenery& s)
 
 // Past a kicker's lip the rider flies over the drop and the dip: a beer on
 // the ground there could not be reached, so it waits where the rider lands.
-float clearOfFlights(float z)
+// Its ramp stays clear too, for the run-up to the lip.
+float clearOfFlights(const Course& c, float z)
 {
-    for (const Kicker& k : kKickers)
-        if (z > k.z + 200.0f && z < k.z + 550.0f)
-            return k.z + 560.0f;
+    for (const Kicker& k : c.kickers) {
+        // The higher the lip, the longer the flight.
+        const float landing = k.z + 200.0f + 9.0f * k.height;
+        if (z > k.z + 200.0f && z < landing)
+            return landing + 10.0f;
+        // Nor on the ramp, where the rider lines up for the lip.
+        if (z > k.z - 60.0f && z <= k.z + 200.0f)
+            return landing + 10.0f;
+    }
     return z;
 }
 
-// Beers sit along the best line and just off it, a little above the ground
-// (the game draws each 10 units above the given height).
-void writeBeers(const std::string& path, const std::vector<float>& heights, const Scenery& s)
+// Beers sit along the best line, one every so much
+// of the line's length, so the swings hold as many as the straights.
+void writeBeers(const std::string& path, const Course& c, const std::vector<float>& heights, const Scenery& s)
 {
     const float offsets[] = {0.0f, 45.0f, -30.0f, 0.0f, -60.0f, 25.0f, 70.0f, -15.0f, 0.0f, -45.0f, 35.0f, 0.0f};
+    const float spacing = c.easy ? 250.0f : 230.0f;
     std::string text;
     int i = 0;
-    for (float z = 420.0f; (z = clearOfFlights(z)) < kWallFar - 150.0f; z += 250.0f, ++i) {
-        float x = centreLine(z) + offsets[i % 12];
+    float travelled = spacing - 330.0f;
+    for (float z = kStartZ; z < kWallFar - 150.0f; z += 5.0f) {
+        float dx = centreLine(c, z + 5.0f) - centreLine(c, z);
+        travelled += std::sqrt(dx * dx + 25.0f);
+        if (travelled < spacing || clearOfFlights(c, z) != z)
+            continue;
+        travelled = 0.0f;
+        float x = centreLine(c, z) + offsets[i++ % 12] * (c.easy ? 1.0f : 0.0f);
         bool blocked = false;
         for (const Placement& p : s.placements)
             blocked = blocked || (std::fabs(Scenery::xOf(p) - x) < 40.0f && std::fabs(Scenery::zOf(p) - z) < 40.0f);
         if (blocked)
             x += 60.0f;
-        float y = heightAt(heights, x, z) + 1.5f;
+        // The game draws it 10 higher: its middle then stands 8 above the
+        // snow, near the height of a rider's middle, so a rider that rides
+        // through it takes it.
+        float y = heightAt(heights, x, z) - 2.0f;
         text += formatNumber(x) + " " + formatNumber(y) + " " + formatNumber(z) + "\n";
     }
     writeFileText(path, text);
@@ -406,18 +515,24 @@ void removeLightMapCaches(const std::string& mapDir)
         fs::remove(p);
 }
 
+void writeCourse(const std::string& dir, const Course& c)
+{
+    std::filesystem::create_directories(dir);
+    removeLightMapCaches(dir);
+    std::vector<float> heights = buildHeights(c);
+    writeHeightMap(dir + "twin_paths.rgb", heights);
+    writeMaterialMap(dir + "twin_paths_conv.bmp", c);
+    Scenery scenery;
+    placeScenery(scenery, c);
+    writePlacementBitmap(dir + "twin_paths.bmp", scenery);
+    writeObjectMap(dir + "twin_paths.txt", scenery);
+    writeBeers(dir + "twin_paths_beer.txt", c, heights, scenery);
+}
+
 } // namespace
 
 void writeMapSet(const std::string& gameDir)
 {
-    const std::string dir = gameDir + "/data/maps/";
-    removeLightMapCaches(dir);
-    std::vector<float> heights = buildHeights();
-    writeHeightMap(dir + "twin_paths.rgb", heights);
-    writeMaterialMap(dir + "twin_paths_conv.bmp");
-    Scenery scenery;
-    placeScenery(scenery);
-    writePlacementBitmap(dir + "twin_paths.bmp", scenery);
-    writeObjectMap(dir + "twin_paths.txt", scenery);
-    writeBeers(dir + "twin_paths_beer.txt", heights, scenery);
+    writeCourse(gameDir + "/data/maps/", kRaceCourse);
+    writeCourse(gameDir + "/" + kEasyCourseDir + "/", kEasyCourse);
 }

@@ -8,6 +8,11 @@
 // since the game trusts a cache file of the right name.
 void writeMapSet(const std::string& gameDir);
 
+// The same five files of an easy course (a straight valley, the beers on the
+// fall line), kept apart under the game directory: the end-to-end tests copy
+// them over data/maps/ to race a win in real time.
+constexpr const char* kEasyCourseDir = "easy-course";
+
 // Size of the course grid: columns along x, rows along z, 50 units a cell.
 constexpr int kCourseColumns = 80;
 constexpr int kCourseRows = 66;
