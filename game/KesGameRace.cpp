@@ -132,7 +132,14 @@ void KesGame::drawShadowVolumes()
     for (unsigned int player = 0; player < players; ++player)
         for (size_t model : {0, 5, 6})
             casters.push_back({models[model], player});
-    drawStencilShadowPass(casters, lightDirection, gShowShadowVolumes);
+    // The pass is cut to where the volumes meet what can be seen; the ground
+    // hides what lies under it unless it is drawn as lines.
+    KesHiddenBox hidden;
+    if (scissorShadowPass && world != nullptr && !gWireframe && gTerrainWireframe == 0)
+        hidden = [this](const float* eye, const float* low, const float* high) {
+            return world->hidesUnderGround(eye, low, high);
+        };
+    drawStencilShadowPass(casters, lightDirection, gShowShadowVolumes, &hidden);
 }
 
 void KesGame::drawBatches()

@@ -92,6 +92,12 @@ public:
     void getGrassIce(const float* position, float* grass, float* ice) const;
     float getSlideFactor(float x, float z) const;
     float getSlideFactor(const float* position) const;
+    // The lowest and highest grid height over the cells under x0..x1, z0..z1
+    // (the drawn ground there lies between them); false off the course.
+    bool groundRange(float x0, float z0, float x1, float z1, float& lowest, float& highest) const;
+    // True when the world box low..high lies wholly under the solid ground
+    // while the eye is well above it, so that nothing in the box can be seen.
+    bool hidesUnderGround(const float eye[3], const float low[3], const float high[3]) const;
 
     int collideWithTerrain(KesInstance* player, KesVector* newDirection, float* step, float* normal, float* depth,
                            int* finish);
