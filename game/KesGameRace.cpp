@@ -12,6 +12,7 @@
 #include "KesShadowPass.h"
 #include "KesSkyBox.h"
 #include "KesTextureBatch.h"
+#include "KesViewCulling.h"
 #include "KesWorld.h"
 #include "Platform.h"
 #include "Window.h"
@@ -145,6 +146,8 @@ void KesGame::drawShadowVolumes()
 void KesGame::drawBatches()
 {
     glEnable(GL_LIGHTING);
+    if (cullCopiesOutsideView)
+        markCopiesInView(models, KesViewFrustum::fromGl());
     for (KesTextureBatch* batch : textureBatches)
         batch->draw();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -155,11 +158,15 @@ void KesGame::drawBatches()
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     invalidateBufferBinding();
+    if (cullCopiesOutsideView)
+        markAllCopiesInView(models);
 }
 
 void KesGame::drawBatchesForView(int view)
 {
     glEnable(GL_LIGHTING);
+    if (cullCopiesOutsideView)
+        markCopiesInView(models, KesViewFrustum::fromGl());
     for (KesTextureBatch* batch : textureBatches)
         batch->draw(view);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -170,6 +177,8 @@ void KesGame::drawBatchesForView(int view)
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     invalidateBufferBinding();
+    if (cullCopiesOutsideView)
+        markAllCopiesInView(models);
 }
 
 // Every race frame keeps the race music going; the snoring loop is started

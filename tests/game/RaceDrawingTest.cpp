@@ -164,3 +164,13 @@ TEST_F(RaceDrawingTest, ShadowPassCutToItsVolumesDrawsTheSamePicture)
         game->state = Menu;
     }
 }
+
+TEST_F(RaceDrawingTest, CopiesOutsideTheViewLeftOutDrawsTheSamePicture)
+{
+    for (bool split : {false, true}) {
+        startRace(split);
+        expectSamePictures(split ? "copies-culled-split" : "copies-culled", game->cullCopiesOutsideView, split);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        game->state = Menu;
+    }
+}
