@@ -72,6 +72,19 @@ bool KesViewFrustum::sphereOutside(const float centre[3], float radius) const
     return false;
 }
 
+bool KesViewFrustum::boxOutside(const float low[3], const float high[3]) const
+{
+    for (const float* p : planes) {
+        // The corner furthest along the plane's normal.
+        const float x = p[0] >= 0.0f ? high[0] : low[0];
+        const float y = p[1] >= 0.0f ? high[1] : low[1];
+        const float z = p[2] >= 0.0f ? high[2] : low[2];
+        if (p[0] * x + p[1] * y + p[2] * z + p[3] < 0.0f)
+            return true;
+    }
+    return false;
+}
+
 void markCopiesInView(const std::vector<KesObject*>& models, const KesViewFrustum& frustum)
 {
     for (const KesObject* model : models) {

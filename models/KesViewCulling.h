@@ -18,6 +18,8 @@ public:
 
     // True when the sphere lies wholly outside one of the planes.
     bool sphereOutside(const float centre[3], float radius) const;
+    // True when the box low..high lies wholly outside one of the planes.
+    bool boxOutside(const float low[3], const float high[3]) const;
 
 private:
     float planes[6][4];  // a x + b y + c z + d >= 0 inside, (a, b, c) unit length

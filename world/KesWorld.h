@@ -245,6 +245,10 @@ public:
     // Draws the terrain the plain way: every row strip with every unit, the
     // shadows in a second pass. The same picture, slower; tests compare.
     bool referencePasses = false;
+    // The fast way skips the blocks of the course outside the view and draws
+    // the others nearest first (the same picture; tests compare).
+    bool cullTerrainBlocks = true;
+    static constexpr int kTerrainBlockCells = 8;  // a block is 8 x 8 cells
 
     // Counts derived from the grid.
     int stripVertexCount() const { return 2 * columns * (rows - 1); }
@@ -290,6 +294,15 @@ private:
     void drawTerrainGroups(bool shadowsInPass);
     GLuint terrainGroupBuffer = 0;
     TerrainGroups terrainGroups;
+    // The groups' triangles block by block: where each block's triangles of
+    // a group start in the index buffer and how many indices they take, and
+    // each block's box (x, y, z low, then high).
+    void sortTerrainGroupsByBlock();
+    int terrainBlocksAcross = 0;
+    std::vector<GLsizei> blockFirst[kTerrainGroups];
+    std::vector<GLsizei> blockCount[kTerrainGroups];
+    std::vector<float> blockBoxes;
+    std::vector<int> visibleBlocksNearestFirst() const;
     const float* groupedWeights = nullptr;
     GLuint groupedShadowTexture = 0;
     GLuint groupedShadowTexCoords = 0;

@@ -174,3 +174,13 @@ TEST_F(RaceDrawingTest, CopiesOutsideTheViewLeftOutDrawsTheSamePicture)
         game->state = Menu;
     }
 }
+
+TEST_F(RaceDrawingTest, TerrainBlocksOutsideTheViewLeftOutDrawsTheSamePicture)
+{
+    for (bool split : {false, true}) {
+        startRace(split);
+        expectSamePictures(split ? "terrain-blocks-split" : "terrain-blocks", game->world->cullTerrainBlocks, split);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        game->state = Menu;
+    }
+}
