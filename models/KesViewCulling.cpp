@@ -1,5 +1,6 @@
 #include "KesViewCulling.h"
 
+// The world's copies: their transforms and in-view flags only (no world code).
 #include "KesActionObject.h"
 #include "KesMatrix.h"
 #include "KesMesh.h"

@@ -130,6 +130,17 @@ protected:
             EXPECT_LT(difference.differing, size_t(FramePixels::kWidth * FramePixels::kHeight / 100)) << shot.name;
         }
     }
+    // The shots in a single race, then in a split race.
+    static void expectSamePicturesInBothRaces(const char* what, bool& fast)
+    {
+        for (bool split : {false, true}) {
+            startRace(split);
+            const std::string name = std::string(what) + (split ? "-split" : "");
+            expectSamePictures(name.c_str(), fast, split);
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            game->state = Menu;
+        }
+    }
     static void startRace(bool split)
     {
         if (split)
@@ -157,30 +168,15 @@ protected:
 
 TEST_F(RaceDrawingTest, ShadowPassCutToItsVolumesDrawsTheSamePicture)
 {
-    for (bool split : {false, true}) {
-        startRace(split);
-        expectSamePictures(split ? "shadow-scissor-split" : "shadow-scissor", game->scissorShadowPass, split);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        game->state = Menu;
-    }
+    expectSamePicturesInBothRaces("shadow-scissor", game->scissorShadowPass);
 }
 
 TEST_F(RaceDrawingTest, CopiesOutsideTheViewLeftOutDrawsTheSamePicture)
 {
-    for (bool split : {false, true}) {
-        startRace(split);
-        expectSamePictures(split ? "copies-culled-split" : "copies-culled", game->cullCopiesOutsideView, split);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        game->state = Menu;
-    }
+    expectSamePicturesInBothRaces("copies-culled", game->cullCopiesOutsideView);
 }
 
 TEST_F(RaceDrawingTest, TerrainBlocksOutsideTheViewLeftOutDrawsTheSamePicture)
 {
-    for (bool split : {false, true}) {
-        startRace(split);
-        expectSamePictures(split ? "terrain-blocks-split" : "terrain-blocks", game->world->cullTerrainBlocks, split);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        game->state = Menu;
-    }
+    expectSamePicturesInBothRaces("terrain-blocks", game->world->cullTerrainBlocks);
 }
