@@ -131,6 +131,11 @@ public:
     void startSplitRace();
 
     bool ghostMode = false;
+    // The shadow pass cut to the window rectangle its volumes can change (the
+    // same picture); tests draw the frame both ways.
+    bool scissorShadowPass = true;
+    // Scenery copies and beers outside the view being drawn are skipped.
+    bool cullCopiesOutsideView = true;
     int loadScreenTexture = -1;
     KesHud huds[2];
     std::string playerName;

@@ -12,6 +12,7 @@
 #include "KesShadowPass.h"
 #include "KesSkyBox.h"
 #include "KesTextureBatch.h"
+#include "KesViewCulling.h"
 #include "KesWorld.h"
 #include "Platform.h"
 #include "Window.h"
@@ -132,12 +133,21 @@ void KesGame::drawShadowVolumes()
     for (unsigned int player = 0; player < players; ++player)
         for (size_t model : {0, 5, 6})
             casters.push_back({models[model], player});
-    drawStencilShadowPass(casters, lightDirection, gShowShadowVolumes);
+    // The pass is cut to where the volumes meet what can be seen; the ground
+    // hides what lies under it unless it is drawn as lines.
+    KesHiddenBox hidden;
+    if (scissorShadowPass && world != nullptr && !gWireframe && gTerrainWireframe == 0)
+        hidden = [this](const float* eye, const float* low, const float* high) {
+            return world->hidesUnderGround(eye, low, high);
+        };
+    drawStencilShadowPass(casters, lightDirection, gShowShadowVolumes, &hidden);
 }
 
 void KesGame::drawBatches()
 {
     glEnable(GL_LIGHTING);
+    if (cullCopiesOutsideView)
+        markCopiesInView(models, KesViewFrustum::fromGl());
     for (KesTextureBatch* batch : textureBatches)
         batch->draw();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -148,11 +158,15 @@ void KesGame::drawBatches()
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     invalidateBufferBinding();
+    if (cullCopiesOutsideView)
+        markAllCopiesInView(models);
 }
 
 void KesGame::drawBatchesForView(int view)
 {
     glEnable(GL_LIGHTING);
+    if (cullCopiesOutsideView)
+        markCopiesInView(models, KesViewFrustum::fromGl());
     for (KesTextureBatch* batch : textureBatches)
         batch->draw(view);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -163,6 +177,8 @@ void KesGame::drawBatchesForView(int view)
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     invalidateBufferBinding();
+    if (cullCopiesOutsideView)
+        markAllCopiesInView(models);
 }
 
 // Every race frame keeps the race music going; the snoring loop is started

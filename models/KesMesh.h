@@ -137,6 +137,11 @@ public:
     int buildSilhouetteQuads(float extrusion);  // every edge
 
     void drawShadowVolume(const KesVector& light, unsigned int instance);
+    // Where drawShadowVolume's quads for that copy lie in the world: every
+    // near corner inside low..high, every far corner that plus `reach`.
+    // False when the copy casts no quad.
+    bool shadowVolumeReach(const KesVector& light, unsigned int instance, float low[3], float high[3],
+                           float reach[3]);
     void drawShadowVolumeTwoPass(const KesVector& light, unsigned int instance);
     void drawStoredShadowVolume(unsigned int instance);
     // At frame 0 for every instance or at a given placement; faces exactly

@@ -74,12 +74,12 @@ void drawStaticCopy(const KesMesh& mesh, Copy& copy, int range)
 
 bool placedIsNear(const KesPlacedObject& copy, int view)
 {
-    return (view == 0 ? copy.near1 : copy.near2) != 0;
+    return copy.inView && (view == 0 ? copy.near1 : copy.near2) != 0;
 }
 
 bool collectibleIsVisible(const KesActionObject& copy, int view)
 {
-    return (view == 0 ? copy.visible1 : copy.visible2) != 0;
+    return copy.inView && (view == 0 ? copy.visible1 : copy.visible2) != 0;
 }
 
 void drawPlacedCopies(const KesMesh& mesh, int range, int view)

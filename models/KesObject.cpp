@@ -17,6 +17,8 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -397,4 +399,45 @@ int loadModel(const char* fileName, std::vector<KesObject*>& models, KesTextureL
     models.push_back(model);
     model->load(fileName, textures, textureBatches, materialBatches, materials);
     return int(models.size()) - 1;
+}
+
+const float* KesObject::copyBoundCentre() const
+{
+    findCopyBound();
+    return copyBound;
+}
+
+float KesObject::copyBoundRadius() const
+{
+    findCopyBound();
+    return copyBound[3];
+}
+
+void KesObject::findCopyBound() const
+{
+    if (copyBoundKnown)
+        return;
+    copyBoundKnown = true;
+    float low[3] = {0.0f, 0.0f, 0.0f}, high[3] = {0.0f, 0.0f, 0.0f};
+    bool any = false;
+    std::vector<float> placed;
+    for (const KesMesh* mesh : meshes)
+        for (size_t v = 0; v + 3 <= mesh->vertices.size(); v += 3) {
+            float p[3] = {mesh->vertices[v], mesh->vertices[v + 1], mesh->vertices[v + 2]};
+            mesh->meshMatrix.transformPoint(p);
+            placed.insert(placed.end(), p, p + 3);
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = any ? std::min(low[axis], p[axis]) : p[axis];
+                high[axis] = any ? std::max(high[axis], p[axis]) : p[axis];
+            }
+            any = true;
+        }
+    float radius = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+        copyBound[axis] = 0.5f * (low[axis] + high[axis]);
+    for (size_t i = 0; i + 3 <= placed.size(); i += 3) {
+        const float dx = placed[i] - copyBound[0], dy = placed[i + 1] - copyBound[1], dz = placed[i + 2] - copyBound[2];
+        radius = std::max(radius, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    copyBound[3] = radius;
 }

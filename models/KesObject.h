@@ -51,6 +51,13 @@ public:
     int id;  // 1, 2, ... in construction order; 0 names no model
     float debugRadius;
 
+private:
+    void findCopyBound() const;
+    mutable bool copyBoundKnown = false;
+    mutable float copyBound[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // centre, radius
+
+public:
+
     KesObject();
     ~KesObject();
     KesObject(const KesObject&) = delete;
@@ -68,6 +75,11 @@ public:
 
     void calcBoundingBox();
     void getBoundingBox(KesVector& min, KesVector& max) const;
+    // A sphere holding every mesh vertex under its mesh matrix: where a
+    // placed or collectible copy draws the model, before the copy's own
+    // transform. Worked out at the first call (after loading).
+    const float* copyBoundCentre() const;
+    float copyBoundRadius() const;
     void setCenter(const KesVector& centre);
     void translateCenter() const;  // glTranslatef(-center)
     void loadAnimationClips(const char* path);

@@ -1,6 +1,7 @@
 #include "KesShadowPass.h"
 
 #include "KesDisplay.h"
+#include "KesMesh.h"
 #include "KesObject.h"
 #include "KesVector.h"
 
@@ -100,8 +101,50 @@ void darkenShadowedPixels()
     glDisable(GL_STENCIL_TEST);
 }
 
-void drawStencilShadowPass(const std::vector<KesShadowCaster>& casters, const KesVector& light, bool showVolumes)
+namespace {
+
+// Where the casters' volumes reach, one sweep for each instance position
+// (each player's figure).
+std::vector<KesVolumeSweep> volumeSweeps(const std::vector<KesShadowCaster>& casters, const KesVector& light)
 {
+    std::vector<KesVolumeSweep> sweeps;
+    for (const KesShadowCaster& caster : casters) {
+        if (caster.model == nullptr)
+            continue;
+        if (sweeps.size() <= caster.instance)
+            sweeps.resize(caster.instance + 1);
+        for (KesMesh* mesh : caster.model->meshes) {
+            float low[3], high[3], reach[3];
+            if (mesh->shadowVolumeReach(light, caster.instance, low, high, reach))
+                sweeps[caster.instance].add(low, high, reach);
+        }
+    }
+    return sweeps;
+}
+
+// The stencil clear, the volumes and the darkening cut to the window
+// rectangle the volumes can change.
+void scissorToVolumes(const std::vector<KesShadowCaster>& casters, const KesVector& light, const KesHiddenBox& hidden)
+{
+    float modelview[16], projection[16];
+    int viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const KesWindowRect rect = shadowScissorRect(volumeSweeps(casters, light), modelview, projection, viewport, hidden);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x, rect.y, rect.width, rect.height);
+}
+
+}  // namespace
+
+void drawStencilShadowPass(const std::vector<KesShadowCaster>& casters, const KesVector& light, bool showVolumes,
+                           const KesHiddenBox* hidden)
+{
+    // The volumes shown in colour are drawn whole.
+    const bool scissored = hidden != nullptr && *hidden && !(showVolumes && gStencilTwoSideSupported);
+    if (scissored)
+        scissorToVolumes(casters, light, *hidden);
     if (gStencilTwoSideSupported) {
         beginTwoSidedShadowStencil(showVolumes);
         for (const KesShadowCaster& caster : casters) {
@@ -120,4 +163,6 @@ void drawStencilShadowPass(const std::vector<KesShadowCaster>& casters, const Ke
         endTwoPassShadowStencil();
     }
     darkenShadowedPixels();
+    if (scissored)
+        glDisable(GL_SCISSOR_TEST);
 }

@@ -8,6 +8,8 @@
 // begin pushes the line, lighting, depth, accumulation, viewport and texture
 // attribute groups; darkenShadowedPixels pops them.
 
+#include "KesShadowScissor.h"
+
 #include <vector>
 
 class KesObject;
@@ -42,4 +44,8 @@ struct KesShadowCaster {
 // gStencilTwoSideSupported is set, two passes otherwise; then the darkening.
 // showVolumes shows the volume geometry in colour (one-pass form only).
 // Leaves face culling as the form leaves it: off after the one-pass form.
-void drawStencilShadowPass(const std::vector<KesShadowCaster>& casters, const KesVector& light, bool showVolumes);
+// With `hidden` (what cannot be seen from the eye), the stencil clear, the
+// volumes and the darkening are cut to the window rectangle the volumes can
+// change (the same picture for fewer pixels); not while the volumes show.
+void drawStencilShadowPass(const std::vector<KesShadowCaster>& casters, const KesVector& light, bool showVolumes,
+                           const KesHiddenBox* hidden = nullptr);

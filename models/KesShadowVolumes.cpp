@@ -238,6 +238,40 @@ void KesMesh::drawShadowVolume(const KesVector& light, unsigned int instance)
     }
 }
 
+bool KesMesh::shadowVolumeReach(const KesVector& light, unsigned int instance, float low[3], float high[3],
+                                float reach[3])
+{
+    KesMatrix placement;
+    if (!buildInstanceVolume(*this, light, instance, placement) || silhouetteQuads.size() < 12) {
+        return false;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = std::numeric_limits<float>::max();
+        high[axis] = -std::numeric_limits<float>::max();
+    }
+    // Corners 0 and 1 of each quad lie on the silhouette, 2 and 3 are them
+    // moved by one fixed vector, which the placement turns into `reach`.
+    for (size_t quad = 0; quad + 12 <= silhouetteQuads.size(); quad += 12) {
+        for (size_t corner = 0; corner < 2; ++corner) {
+            float p[3] = {silhouetteQuads[quad + 3 * corner], silhouetteQuads[quad + 3 * corner + 1],
+                          silhouetteQuads[quad + 3 * corner + 2]};
+            placement.transformPoint(p);
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = std::min(low[axis], p[axis]);
+                high[axis] = std::max(high[axis], p[axis]);
+            }
+        }
+    }
+    float nearCorner[3] = {silhouetteQuads[0], silhouetteQuads[1], silhouetteQuads[2]};
+    float farCorner[3] = {silhouetteQuads[9], silhouetteQuads[10], silhouetteQuads[11]};
+    placement.transformPoint(nearCorner);
+    placement.transformPoint(farCorner);
+    for (int axis = 0; axis < 3; ++axis) {
+        reach[axis] = farCorner[axis] - nearCorner[axis];
+    }
+    return true;
+}
+
 void KesMesh::drawShadowVolumeTwoPass(const KesVector& light, unsigned int instance)
 {
     KesMatrix placement;

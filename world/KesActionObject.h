@@ -16,6 +16,7 @@ public:
     int active = 0;    // collectable while nonzero; only these spin and are tested
     int visible1 = 0;  // drawn in player 1's view while nonzero
     int visible2 = 0;  // drawn in player 2's view while nonzero
+    bool inView = true;  // false while the view being drawn cannot show it
     KesTransform transform;
     KesObject* model = nullptr;  // not owned
 

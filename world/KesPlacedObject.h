@@ -22,6 +22,7 @@ public:
 
     unsigned char near1 = 1;  // drawn in player 1's view while set
     unsigned char near2 = 1;  // drawn in player 2's view while set
+    bool inView = true;       // false while the view being drawn cannot show it
     float baseHeight = 0.0f;  // ground height at the placement pixel
     float position[3] = {0.0f, 0.0f, 0.0f};  // the translation, taken by createGeom
     KesTransform transform;

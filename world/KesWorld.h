@@ -92,6 +92,12 @@ public:
     void getGrassIce(const float* position, float* grass, float* ice) const;
     float getSlideFactor(float x, float z) const;
     float getSlideFactor(const float* position) const;
+    // The lowest and highest grid height over the cells under x0..x1, z0..z1
+    // (the drawn ground there lies between them); false off the course.
+    bool groundRange(float x0, float z0, float x1, float z1, float& lowest, float& highest) const;
+    // True when the world box low..high lies wholly under the solid ground
+    // while the eye is well above it, so that nothing in the box can be seen.
+    bool hidesUnderGround(const float eye[3], const float low[3], const float high[3]) const;
 
     // One trial move of the probe sphere (radius 5) at position + direction x
     // step: 1 when free; 0 on contact with the step shortened, the slide
@@ -247,6 +253,10 @@ public:
     // Draws the terrain the plain way: every row strip with every unit, the
     // shadows in a second pass. The same picture, slower; tests compare.
     bool referencePasses = false;
+    // The fast way skips the blocks of the course outside the view and draws
+    // the others nearest first (the same picture; tests compare).
+    bool cullTerrainBlocks = true;
+    static constexpr int kTerrainBlockCells = 8;  // a block is 8 x 8 cells
 
     // Counts derived from the grid.
     int stripVertexCount() const { return 2 * columns * (rows - 1); }
@@ -296,6 +306,15 @@ private:
     void drawTerrainGroups(bool shadowsInPass);
     GLuint terrainGroupBuffer = 0;
     TerrainGroups terrainGroups;
+    // The groups' triangles block by block: where each block's triangles of
+    // a group start in the index buffer and how many indices they take, and
+    // each block's box (x, y, z low, then high).
+    void sortTerrainGroupsByBlock();
+    int terrainBlocksAcross = 0;
+    std::vector<GLsizei> blockFirst[kTerrainGroups];
+    std::vector<GLsizei> blockCount[kTerrainGroups];
+    std::vector<float> blockBoxes;
+    std::vector<int> visibleBlocksNearestFirst() const;
     const float* groupedWeights = nullptr;
     GLuint groupedShadowTexture = 0;
     GLuint groupedShadowTexCoords = 0;

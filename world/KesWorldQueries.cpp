@@ -137,6 +137,46 @@ float KesWorld::interpolate(const float* values, int stride, int channel, float 
     return (dx + dz - 1.0f) * v(i + 1, j + 1) + (1.0f - dz) * v(i + 1, j) + (1.0f - dx) * v(i, j + 1);
 }
 
+bool KesWorld::groundRange(float x0, float z0, float x1, float z1, float& lowest, float& highest) const
+{
+    if (!heights || columns < 2 || rows < 2)
+        return false;
+    const float lastX = float(columns - 1) * cellSizeX;
+    const float lastZ = float(rows - 1) * cellSizeZ;
+    if (!(x0 >= 0.0f && z0 >= 0.0f && x1 <= lastX && z1 <= lastZ && x0 <= x1 && z0 <= z1))
+        return false;
+    const int i0 = std::max(0, int(std::floor(x0 / cellSizeX)));
+    const int i1 = std::min(columns - 1, int(std::ceil(x1 / cellSizeX)));
+    const int j0 = std::max(0, int(std::floor(z0 / cellSizeZ)));
+    const int j1 = std::min(rows - 1, int(std::ceil(z1 / cellSizeZ)));
+    lowest = heights[size_t(i0) + size_t(j0) * size_t(columns)];
+    highest = lowest;
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            const float h = heights[size_t(i) + size_t(j) * size_t(columns)];
+            lowest = std::min(lowest, h);
+            highest = std::max(highest, h);
+        }
+    return true;
+}
+
+bool KesWorld::hidesUnderGround(const float eye[3], const float low[3], const float high[3]) const
+{
+    // The eye at least 2 units above every ground point within one unit
+    // across keeps the near plane (1 unit away) out of the ground; a box at
+    // least a unit under the lowest ground point around it is then behind
+    // the ground from wherever the eye looks.
+    constexpr float kEyeClearance = 2.0f;
+    constexpr float kDepthMargin = 1.0f;
+    if (stripVertexBuffer == 0 || wireframe)
+        return false;
+    float lowest = 0.0f, highest = 0.0f;
+    if (!groundRange(eye[0] - 1.0f, eye[2] - 1.0f, eye[0] + 1.0f, eye[2] + 1.0f, lowest, highest) ||
+        !(eye[1] - kEyeClearance > highest))
+        return false;
+    return groundRange(low[0], low[2], high[0], high[2], lowest, highest) && high[1] < lowest - kDepthMargin;
+}
+
 float KesWorld::getHeight(float x, float z) const
 {
     if (!heights)

@@ -7,6 +7,7 @@
 #include "KesWorld.h"
 
 #include "KesTexture.h"
+#include "KesViewCulling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,6 +245,7 @@ void KesWorld::updateTerrainGroups()
         glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     }
     terrainGroups = groupTerrainTriangles(columns, rows, materialWeights, shadowed);
+    sortTerrainGroupsByBlock();
     if (terrainGroupBuffer == 0)
         glGenBuffersARB(1, &terrainGroupBuffer);
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, terrainGroupBuffer);
@@ -257,10 +259,102 @@ void KesWorld::updateTerrainGroups()
     groupedVertices = stripVertexBuffer;
 }
 
+// Within each group, its triangles block after block; the boxes of the blocks
+// from the grid heights.
+void KesWorld::sortTerrainGroupsByBlock()
+{
+    const int W = columns;
+    const int across = (W - 1 + kTerrainBlockCells - 1) / kTerrainBlockCells;
+    const int down = (rows - 1 + kTerrainBlockCells - 1) / kTerrainBlockCells;
+    const int blocks = across * down;
+    terrainBlocksAcross = across;
+    // Triangle indices are (a, b, base + 2) with base = 2 W z + t: cell (t / 2, z).
+    auto blockOf = [&](GLuint third) {
+        const int base = int(third) - 2;
+        const int z = base / (2 * W);
+        const int x = (base % (2 * W)) / 2;
+        return x / kTerrainBlockCells + (z / kTerrainBlockCells) * across;
+    };
+    std::vector<GLuint> sorted(terrainGroups.indices.size());
+    for (int group = 0; group < kTerrainGroups; ++group) {
+        blockFirst[group].assign(size_t(blocks), 0);
+        blockCount[group].assign(size_t(blocks), 0);
+        const size_t first = size_t(terrainGroups.first[group]);
+        const size_t end = first + size_t(terrainGroups.count[group]);
+        for (size_t i = first; i + 3 <= end; i += 3)
+            blockCount[group][size_t(blockOf(terrainGroups.indices[i + 2]))] += 3;
+        GLsizei next = GLsizei(first);
+        for (int block = 0; block < blocks; ++block) {
+            blockFirst[group][size_t(block)] = next;
+            next += blockCount[group][size_t(block)];
+        }
+        std::vector<GLsizei> fill = blockFirst[group];
+        for (size_t i = first; i + 3 <= end; i += 3) {
+            GLsizei& at = fill[size_t(blockOf(terrainGroups.indices[i + 2]))];
+            std::copy_n(terrainGroups.indices.begin() + std::ptrdiff_t(i), 3, sorted.begin() + at);
+            at += 3;
+        }
+    }
+    terrainGroups.indices.swap(sorted);
+    blockBoxes.assign(size_t(blocks) * 6, 0.0f);
+    for (int block = 0; block < blocks; ++block) {
+        const int x0 = (block % across) * kTerrainBlockCells, z0 = (block / across) * kTerrainBlockCells;
+        const int x1 = std::min(x0 + kTerrainBlockCells, W - 1), z1 = std::min(z0 + kTerrainBlockCells, rows - 1);
+        float lowest = heights[size_t(x0) + size_t(z0) * size_t(W)], highest = lowest;
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) {
+                lowest = std::min(lowest, heights[size_t(x) + size_t(z) * size_t(W)]);
+                highest = std::max(highest, heights[size_t(x) + size_t(z) * size_t(W)]);
+            }
+        const float box[6] = {float(x0) * cellSizeX, lowest, float(z0) * cellSizeZ,
+                              float(x1) * cellSizeX, highest, float(z1) * cellSizeZ};
+        std::copy_n(box, 6, blockBoxes.begin() + std::ptrdiff_t(block) * 6);
+    }
+}
+
+// The blocks the current view can show, the nearest to the eye first, so
+// that hidden pixels fail the depth test before they are shaded.
+std::vector<int> KesWorld::visibleBlocksNearestFirst() const
+{
+    float modelview[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const KesViewFrustum frustum(modelview, projection);
+    KesMatrix toWorld;
+    toWorld.set(modelview);
+    toWorld.invert();
+    const float eye[3] = {toWorld.m[12], toWorld.m[13], toWorld.m[14]};
+    std::vector<std::pair<float, int>> visible;
+    const int blocks = int(blockBoxes.size() / 6);
+    for (int block = 0; block < blocks; ++block) {
+        const float* box = &blockBoxes[size_t(block) * 6];
+        // A little room for the rounding of the renderer's clipping.
+        const float low[3] = {box[0] - 1.0f, box[1] - 1.0f, box[2] - 1.0f};
+        const float high[3] = {box[3] + 1.0f, box[4] + 1.0f, box[5] + 1.0f};
+        if (frustum.boxOutside(low, high))
+            continue;
+        float distance = 0.0f;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float d = std::max({low[axis] - eye[axis], 0.0f, eye[axis] - high[axis]});
+            distance += d * d;
+        }
+        visible.emplace_back(distance, block);
+    }
+    std::sort(visible.begin(), visible.end());
+    std::vector<int> order;
+    order.reserve(visible.size());
+    for (const auto& entry : visible)
+        order.push_back(entry.second);
+    return order;
+}
+
 // Each group with only the units it needs; all units are enabled again
 // afterwards. Without the shadows in the pass, unit 4 stays as it is.
 void KesWorld::drawTerrainGroups(bool shadowsInPass)
 {
+    const std::vector<int> order = cullTerrainBlocks ? visibleBlocksNearestFirst() : std::vector<int>();
+    std::vector<GLsizei> counts;
+    std::vector<const void*> offsets;
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, terrainGroupBuffer);
     for (int group = 0; group < kTerrainGroups; ++group) {
         if (terrainGroups.count[group] == 0)
@@ -270,8 +364,20 @@ void KesWorld::drawTerrainGroups(bool shadowsInPass)
         setUnitEnabled(GL_TEXTURE2_ARB, (units & kTerrainIce) != 0);
         if (shadowsInPass)
             setUnitEnabled(GL_TEXTURE4_ARB, (units & kTerrainShadow) != 0);
-        glDrawElements(GL_TRIANGLES, terrainGroups.count[group], GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(size_t(terrainGroups.first[group]) * sizeof(GLuint)));
+        if (!cullTerrainBlocks || blockBoxes.empty()) {
+            glDrawElements(GL_TRIANGLES, terrainGroups.count[group], GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(size_t(terrainGroups.first[group]) * sizeof(GLuint)));
+            continue;
+        }
+        counts.clear();
+        offsets.clear();
+        for (int block : order)
+            if (blockCount[group][size_t(block)] > 0) {
+                counts.push_back(blockCount[group][size_t(block)]);
+                offsets.push_back(reinterpret_cast<const void*>(size_t(blockFirst[group][size_t(block)]) * sizeof(GLuint)));
+            }
+        if (!counts.empty())
+            glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(), GLsizei(counts.size()));
     }
     glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     setUnitEnabled(GL_TEXTURE1_ARB, true);
