@@ -8,15 +8,44 @@ set -e
 cd "$(dirname "$0")/.."
 [ "$KES_SKIP_DEPS" = "1" ] || sh scripts/install-deps.sh
 JOBS="$(nproc)"
+run_ctest() {
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure "$@"
+}
+# The end-to-end rides (e2e_*) drive the real game in real time, so a machine
+# busy with the other tests can slow a scripted ride past its timing: a ride
+# that failed gets one more try on its own. Its first failure stays in the
+# log above, and a summary line names every ride that needed a second try.
+# No other test gets a second try.
+run_tests() {
+  dir="$1"
+  if run_ctest --test-dir "$dir" -j"$JOBS"; then
+    return 0
+  fi
+  failed="$(sed 's/^[0-9]*://' "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)"
+  [ -n "$failed" ] || return 1
+  status=0
+  summary=""
+  for test in $failed; do
+    case "$test" in
+      e2e_*)
+        echo "Second try of $test (its first try failed above)"
+        if run_ctest --test-dir "$dir" -R "^$test\$"; then
+          summary="$summary, $test passed"
+        else
+          summary="$summary, $test failed"
+          status=1
+        fi ;;
+      *) status=1 ;;
+    esac
+  done
+  [ -z "$summary" ] || echo "E2E SECOND TRY ($dir): ${summary#, }"
+  return $status
+}
 run_suite() {
   dir="$1"; shift
   cmake -S . -B "$dir" "$@"
   cmake --build "$dir" -j"$JOBS"
-  # The end-to-end runs drive the real game in real time, so a machine busy
-  # with the other tests can slow a scripted ride past its timing: a failed
-  # test gets one more try (the first failure stays in the log).
-  xvfb-run -a -s "-screen 0 1024x768x24" \
-    ctest --test-dir "$dir" --output-on-failure -j"$JOBS" --repeat until-pass:2
+  run_tests "$dir"
 }
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON
