@@ -20,7 +20,6 @@
 #include "Window.h"
 
 #include <GL/glew.h>
-#include <GL/glu.h>
 
 using namespace KesRaceRules;
 
