@@ -2,6 +2,7 @@
 
 #include "KesCamera.h"
 #include "KesInstance.h"
+#include "KesModelRole.h"
 #include "KesMaterial.h"
 #include "KesMaterialBatch.h"
 #include "KesObject.h"
@@ -66,7 +67,7 @@ void KesGame::queueDebugText()
     const KesVector view = cameras[0]->direction();
     const KesInstance* player = mount(0);
     const KesVector position = player->transform.getTranslation();
-    const float* centre = models[0]->center;
+    const float* centre = models[KesModelRole::Mount]->center;
     font->print(0, 0, "mouse pos: %d %d,  fps: %d\n", mouseX, mouseY, fpsCounter.getFps());
     font->print(0, 10, "direction: %f, %f, %f", view.x, view.y, view.z);
     font->print(0, 20, "position: %f, %f, %f", position.x, position.y, position.z);

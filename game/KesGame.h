@@ -10,6 +10,7 @@
 #include "KesHud.h"
 #include "KesMessageList.h"
 #include "KesOggStream.h"
+#include "KesScreens.h"
 #include "KesParticleSystem.h"
 #include "KesSkyBox.h"
 #include "KesSoundSource.h"
@@ -195,6 +196,7 @@ public:
 
 private:
     void typeNameCharacter(int code);
+    void menuAction(KesScreens::MenuAction action);
     void raceKey(int code);
     void toggleTextureFilter();
     void toggleMipmaps();
@@ -212,21 +214,41 @@ private:
     void makePlayers();
     void aimCameras();
 
+    // The passes of one view of a race (camera, light, models, terrain, sky,
+    // beers, shadows, snow): the whole window of a one-player race, or the
+    // half of a split race that shows that player.
+    void drawRaceView(int player, bool splitHalf);
     void racePassUpkeep();
-    void countdownUpdate(int64_t now);
+
+    // A player's state lives in the members and globals above, one entry per
+    // player; this refers to that player's entries.
+    struct RacePlayer {
+        int index;  // 0 player 1, 1 player 2
+        KesInstance& mount;
+        KesHud& hud;
+        KesCamera& camera;
+        int64_t& deadline;
+        KesVector& lastContactPosition;
+        int& jumpRequest;
+        bool& honkAllowed;
+        bool& honkPending;
+        float& honkDelay;
+    };
+    RacePlayer racePlayer(int player);
+
+    // The steps both races share, over the race's players (1 or 2).
+    void runRaceUpdate(int players);
+    void countdownUpdate(int64_t now, int players);
+    void afterRaceUpdate(float dt, int players);
+    void collectBeers(int players);
     void raceUpdate(int64_t now, float dt);
-    void afterRaceUpdate(float dt);
     // A ghost race records the frame, runs the ghost and decides who came first.
     void ghostRaceStep(float dt, bool finished);
     // The two-player race.
-    void splitCountdownUpdate(int64_t now);
     void splitRaceUpdate(int64_t now, float dt);
-    void splitAfterRaceUpdate(float dt);
-    void collectSplitBeers();
     void endSplitRace(KesRaceRules::SplitEvent event);
     void silenceRace();
     void resetRaceScreens();
-    void collectBeers();
     void honk(int player);
     void resetPlayer(int player);
     void landHere(int player);
@@ -236,18 +258,18 @@ private:
 
     // The steps of a player's motion, shared by the one- and two-player races.
     KesInstance* mount(int player) const;
-    int playerKeys(int player, float dt);
+    int playerKeys(RacePlayer& player, float dt);
     struct PlayerMove {
         bool contact;
         bool finish;
     };
-    PlayerMove movePlayer(int player, float dt);
-    void takeOff(int player, bool contact);
-    void groundContact(int player, int64_t now);
-    void flight(int player, int64_t now);
-    float sceneryTest(int player);
-    void placeFigure(int player);
-    void leanFigure(int player, int lean);
-    void coast(int player, float dt);
-    void knockOutSpray(int player);
+    PlayerMove movePlayer(RacePlayer& player, float dt);
+    void takeOff(RacePlayer& player, bool contact);
+    void groundContact(RacePlayer& player, int64_t now);
+    void flight(RacePlayer& player, int64_t now);
+    float sceneryTest(RacePlayer& player);
+    void placeFigure(RacePlayer& player);
+    void leanFigure(RacePlayer& player, int lean);
+    void coast(RacePlayer& player, float dt);
+    void knockOutSpray(RacePlayer& player);
 };

@@ -2,8 +2,11 @@
 
 #include "KesCamera.h"
 #include "KesInstance.h"
+#include "KesKeyCode.h"
+#include "KesModelRole.h"
 #include "KesObject.h"
 #include "KesPlacedObject.h"
+#include "KesScreens.h"
 #include "KesSoundBuffer.h"
 #include "KesTexture.h"
 #include "KesWorld.h"
@@ -25,11 +28,12 @@ float gHonkDelay[2] = {0.0f, 0.0f};
 
 namespace {
 
-// The rider pictures of a player: model 5 shows the brake pose (clip 0) while
-// the brake is held and clip 1 after it; t plays clip 2.
-void playRiderClip(const std::vector<KesObject*>& models, int riderModel, int player, unsigned int clip)
+// The rider pictures of a player: the first rider shows the brake pose
+// (clip 0) while the brake is held and clip 1 after it; t plays clip 2.
+void playRiderClip(const std::vector<KesObject*>& models, KesModelRole::Role riderModel, int player,
+                   unsigned int clip)
 {
-    models[size_t(riderModel)]->instances[size_t(player)]->playAnimation(clip);
+    models[riderModel]->instances[size_t(player)]->playAnimation(clip);
 }
 
 }  // namespace
@@ -45,11 +49,11 @@ void KesGame::keyDown(int code)
     keys[code] = true;
     pressLatched[code] = true;
     switch (code) {
-    case 104: gShowShadowVolumes = !gShowShadowVolumes; break;
-    case 2: gShowDebugText = !gShowDebugText; break;
-    case 3: gWireframe = !gWireframe; break;
-    case 4: toggleTextureFilter(); break;
-    case 5: toggleMipmaps(); break;
+    case KesKey::H: gShowShadowVolumes = !gShowShadowVolumes; break;
+    case KesKey::F2: gShowDebugText = !gShowDebugText; break;
+    case KesKey::F3: gWireframe = !gWireframe; break;
+    case KesKey::F4: toggleTextureFilter(); break;
+    case KesKey::F5: toggleMipmaps(); break;
     default: break;
     }
     if (state == Race || state == SplitRace)
@@ -63,21 +67,21 @@ void KesGame::keyDown(int code)
 void KesGame::raceKey(int code)
 {
     switch (code) {
-    case 107: beers.writePlacement(models[2], models[0]); break;
-    case 43: raceMusic.setVolume(raceMusic.getVolume() * 1.33f); break;
-    case 45: raceMusic.setVolume(raceMusic.getVolume() * 0.33f); break;
-    case 115: playRiderClip(models, 5, 0, 0); break;
-    case 53: playRiderClip(models, 5, 1, 0); break;
-    case 116: playRiderClip(models, 5, 0, 2); break;
-    case 121:
+    case KesKey::K: beers.writePlacement(models[KesModelRole::Beer], models[KesModelRole::Mount]); break;
+    case KesKey::Plus: raceMusic.setVolume(raceMusic.getVolume() * 1.33f); break;
+    case KesKey::Minus: raceMusic.setVolume(raceMusic.getVolume() * 0.33f); break;
+    case KesKey::S: playRiderClip(models, KesModelRole::Rider1, 0, 0); break;
+    case KesKey::Digit5: playRiderClip(models, KesModelRole::Rider1, 1, 0); break;
+    case KesKey::T: playRiderClip(models, KesModelRole::Rider1, 0, 2); break;
+    case KesKey::Y:
         if ((honkLockout < 0.0f && gHonkAllowed[0]) || state == Race)
             honk(0);
         break;
-    case 127:
+    case KesKey::Delete:
         if (honkLockout < 0.0f && gHonkAllowed[1])
             honk(1);
         break;
-    case 110:
+    case KesKey::N:
         // Back to the start, for trying a stretch of the course again.
         world->placeAtStart(mount(0));
         mount(0)->speed = 10.0f;
@@ -90,8 +94,8 @@ void KesGame::raceKey(int code)
 
 void KesGame::honk(int player)
 {
-    playRiderClip(models, 6, player, 1);
-    playRiderClip(models, 5, player, 3);
+    playRiderClip(models, KesModelRole::Rider2, player, 1);
+    playRiderClip(models, KesModelRole::Rider1, player, 3);
     sounds[Horn].play();
     gHonkAllowed[player] = false;
     gHonkPending[player] = true;
@@ -130,7 +134,7 @@ void KesGame::toggleMipmaps()
 
 void KesGame::typeNameCharacter(int code)
 {
-    if (code == 8) {
+    if (code == KesKey::Backspace) {
         if (!playerName.empty())
             playerName.pop_back();
     } else if (code >= 32 && code <= 126 && playerName.size() < 8) {
@@ -155,10 +159,10 @@ void KesGame::keyUp(int code)
         return;
     keys[code] = false;
     if (state == Race || state == SplitRace) {
-        if (code == 115)
-            playRiderClip(models, 5, 0, 1);
-        else if (code == 53)
-            playRiderClip(models, 5, 1, 1);
+        if (code == KesKey::S)
+            playRiderClip(models, KesModelRole::Rider1, 0, 1);
+        else if (code == KesKey::Digit5)
+            playRiderClip(models, KesModelRole::Rider1, 1, 1);
     }
 }
 
@@ -184,16 +188,8 @@ void KesGame::mouseButton(int button, int buttonState)
     const int x = mouseX;
     const int y = 600 - mouseY;
     if (state == Menu && leftRelease) {
-        if (x > 200 && x < 600 && y > 500 && y < 550)
-            startSingleRace();
-        else if (x > 200 && x < 600 && y > 400 && y < 450)
-            startGhostRace();
-        else if (x > 200 && x < 600 && y > 300 && y < 350)
-            startSplitRace();
-        else if (x > 200 && x < 600 && y > 200 && y < 250)
-            state = Highscores;
-        else if (x > 320 && x < 480 && y > 100 && y < 150)
-            std::exit(0);
+        if (const KesScreens::MenuItem* item = KesScreens::menuItemAt(x, y))
+            menuAction(item->action);
     } else if (state == Race && button == 1) {
         // Held down, the middle button shows the terrain as lines.
         world->wireframe = !world->wireframe;
@@ -211,6 +207,17 @@ void KesGame::mouseButton(int button, int buttonState)
                 highscores.remove(static_cast<int>(score), playerName);
             state = Highscores;
         }
+    }
+}
+
+void KesGame::menuAction(KesScreens::MenuAction action)
+{
+    switch (action) {
+    case KesScreens::MenuAction::SingleGame: startSingleRace(); break;
+    case KesScreens::MenuAction::GhostGame: startGhostRace(); break;
+    case KesScreens::MenuAction::SplitGame: startSplitRace(); break;
+    case KesScreens::MenuAction::Highscores: state = Highscores; break;
+    case KesScreens::MenuAction::Quit: std::exit(0);  // at once: nothing is released
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "KesCamera.h"
 #include "KesInstance.h"
+#include "KesModelRole.h"
 #include "KesObject.h"
 #include "KesSoundBuffer.h"
 #include "KesTextureAnimation.h"
@@ -108,9 +109,9 @@ void KesGame::runLoadingStep(int step)
         // Edge lists of the models that cast shadow volumes: the mount and
         // its two riders.
         printProgress("calcBrothers ....\n");
-        models[0]->calcBrothers();
-        models[5]->calcBrothers();
-        models[6]->calcBrothers();
+        models[KesModelRole::Mount]->calcBrothers();
+        models[KesModelRole::Rider1]->calcBrothers();
+        models[KesModelRole::Rider2]->calcBrothers();
         break;
     case 12:
         font = std::make_unique<KesFont>("data/textures/Font.tga", "data/textures/Font_mask.bmp");
@@ -136,7 +137,7 @@ void KesGame::runLoadingStep(int step)
         aimCameras();
         snow = std::make_unique<KesParticleSystem>("data/textures/snowflake.bmp", &textures);
         printProgress("beers ....\n");
-        beers.add(models[2], "data/maps/twin_paths_beer.txt", world, &beerShadowLight);
+        beers.add(models[KesModelRole::Beer], "data/maps/twin_paths_beer.txt", world, &beerShadowLight);
         setUpLight();
         lastContactPosition[0] = mount(0)->transform.getTranslation();
         break;
@@ -168,7 +169,7 @@ void KesGame::runLoadingStep(int step)
 
 GLuint KesGame::beerShadowTexture()
 {
-    return models[2]->createShadowTexture();
+    return models[KesModelRole::Beer]->createShadowTexture();
 }
 
 void KesGame::bakeWorldShadows(KesVector* light)
@@ -211,7 +212,7 @@ void KesGame::openMusic()
 
 void KesGame::makeModels()
 {
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < KesModelRole::ModelCount; ++i)
         models.push_back(new KesObject());
 }
 
@@ -225,20 +226,21 @@ void KesGame::loadModelNumber(int index)
         model->load(file.path, &textures, textureBatches, materialBatches, materials);
 }
 
-// Each player is a mount (model 0) carrying two riders (models 5 and 6) that
-// share its draw transform, so placing the mount's places the whole figure.
+// Each player is a mount carrying two riders that share its draw transform,
+// so placing the mount's places the whole figure.
 void KesGame::makePlayers()
 {
+    KesObject* mountModel = models[KesModelRole::Mount];
     for (int player = 0; player < 2; ++player) {
-        KesInstance* mountInstance = new KesInstance(models[0]);
+        KesInstance* mountInstance = new KesInstance(mountModel);
         players.emplace_back(mountInstance);
-        models[0]->instances.push_back(mountInstance);
-        for (int riderModel : {5, 6}) {
-            KesInstance* rider = new KesInstance(models[size_t(riderModel)], mountInstance->drawTransform);
+        mountModel->instances.push_back(mountInstance);
+        for (KesModelRole::Role riderModel : {KesModelRole::Rider1, KesModelRole::Rider2}) {
+            KesInstance* rider = new KesInstance(models[riderModel], mountInstance->drawTransform);
             players.emplace_back(rider);
-            models[size_t(riderModel)]->instances.push_back(rider);
+            models[riderModel]->instances.push_back(rider);
             if (player == 0)
-                models[size_t(riderModel)]->setCenter(KesVector(models[0]->center));
+                models[riderModel]->setCenter(KesVector(mountModel->center));
         }
         mountInstance->drawTransform->scaleBy(0.08f);
         world->placeAtStart(mountInstance);

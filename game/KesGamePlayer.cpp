@@ -6,6 +6,8 @@
 #include "KesCamera.h"
 #include "KesGame.h"
 #include "KesInstance.h"
+#include "KesKeyCode.h"
+#include "KesModelRole.h"
 #include "KesObject.h"
 #include "KesParticleSystem.h"
 #include "KesPlacedObject.h"
@@ -25,15 +27,13 @@ struct PlayerKeyCodes {
     int left, right, faster, slower, jump;
 };
 
-// a d w s Space for player 1; 4 6 8 5 e for player 2. The arrow keys share
-// the table: Left (100) steers like d, Up (101) jumps like e.
+// The arrow keys share the table: Left steers like d, Up jumps like e.
 const PlayerKeyCodes kPlayerKeys[2] = {
-    {97, 100, 119, 115, 32},
-    {52, 54, 56, 53, 101},
+    {KesKey::A, KesKey::D, KesKey::W, KesKey::S, KesKey::Space},
+    {KesKey::Digit4, KesKey::Digit6, KesKey::Digit8, KesKey::Digit5, KesKey::E},
 };
 
 const float kSceneryProbeRadius = 5.0f;
-const int kTreeModel = 4;
 const float kFigureRoll = 80.0f;
 const float kLeanDegrees = 20.0f;
 
@@ -49,14 +49,28 @@ void positionOf(const KesInstance* instance, float out[3])
 
 KesInstance* KesGame::mount(int player) const
 {
-    return models[0]->instances[size_t(player)];
+    return models[KesModelRole::Mount]->instances[size_t(player)];
 }
 
-int KesGame::playerKeys(int player, float dt)
+KesGame::RacePlayer KesGame::racePlayer(int player)
 {
-    const PlayerKeyCodes& code = kPlayerKeys[player];
-    KesInstance* m = mount(player);
-    gJumpRequest[player] = jumpRequestAfter(gJumpRequest[player], keyDownForUpdate(code.jump));
+    return {player,
+            *mount(player),
+            huds[player],
+            *cameras[player],
+            deadline[player],
+            lastContactPosition[player],
+            gJumpRequest[player],
+            gHonkAllowed[player],
+            gHonkPending[player],
+            gHonkDelay[player]};
+}
+
+int KesGame::playerKeys(RacePlayer& player, float dt)
+{
+    const PlayerKeyCodes& code = kPlayerKeys[player.index];
+    KesInstance* m = &player.mount;
+    player.jumpRequest = jumpRequestAfter(player.jumpRequest, keyDownForUpdate(code.jump));
     const bool left = keyDownForUpdate(code.left);
     const bool right = keyDownForUpdate(code.right);
     if (left || right) {
@@ -72,37 +86,37 @@ int KesGame::playerKeys(int player, float dt)
     return leanFor(left, right);
 }
 
-KesGame::PlayerMove KesGame::movePlayer(int player, float dt)
+KesGame::PlayerMove KesGame::movePlayer(RacePlayer& player, float dt)
 {
-    KesInstance* m = mount(player);
+    KesInstance* m = &player.mount;
     int finish = 0;
     MoveResult moved = moveInSubSteps(dt * m->speed, [&](float& step) { return world->moveStep(m, &step, &finish); });
     return {moved.contact, finish != 0};
 }
 
-void KesGame::takeOff(int player, bool contact)
+void KesGame::takeOff(RacePlayer& player, bool contact)
 {
-    if (gJumpRequest[player] == 1 && contact) {
-        mount(player)->jump(10.0f);
-        gJumpRequest[player] = 2;
+    if (player.jumpRequest == 1 && contact) {
+        player.mount.jump(10.0f);
+        player.jumpRequest = 2;
         sounds[Jump].play();
     }
 }
 
-void KesGame::groundContact(int player, int64_t now)
+void KesGame::groundContact(RacePlayer& player, int64_t now)
 {
-    KesInstance* m = mount(player);
+    KesInstance* m = &player.mount;
     float position[3];
     positionOf(m, position);
     snow->emitSpray(position, &m->direction, m->speed);
 
-    if (const char* grade = jumpGrade(lastContactPosition[player].distanceSquared(position))) {
+    if (const char* grade = jumpGrade(player.lastContactPosition.distanceSquared(position))) {
         const float green[6] = {0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
         messages.add(100, 90, 200, 0, 60, 80, green, 8, "%s", grade);
         sounds[Praise].play();
     }
-    lastContactPosition[player].set(position);
-    if (player != 0)
+    player.lastContactPosition.set(position);
+    if (player.index != 0)
         return;
 
     // Only player 1 drives the sliding sounds.
@@ -120,7 +134,7 @@ void KesGame::groundContact(int player, int64_t now)
         sounds[loop].setPitch(level.pitch);
 }
 
-void KesGame::flight(int player, int64_t now)
+void KesGame::flight(RacePlayer& player, int64_t now)
 {
     switch (flightEffect(now - lastContactTime)) {
     case FlightEffect::Silence:
@@ -128,7 +142,7 @@ void KesGame::flight(int player, int64_t now)
             sounds[loop].setGain(0.0f);
         break;
     case FlightEffect::Trail: {
-        KesInstance* m = mount(player);
+        KesInstance* m = &player.mount;
         float position[3];
         positionOf(m, position);
         snow->emitTrail(position, &m->direction, m->speed);
@@ -139,9 +153,9 @@ void KesGame::flight(int player, int64_t now)
     }
 }
 
-float KesGame::sceneryTest(int player)
+float KesGame::sceneryTest(RacePlayer& player)
 {
-    KesInstance* m = mount(player);
+    KesInstance* m = &player.mount;
     const KesVector position = m->transform.getTranslation();
     if (!sceneryProbe)
         sceneryProbe = dCreateSphere(nullptr, kSceneryProbeRadius);
@@ -149,13 +163,13 @@ float KesGame::sceneryTest(int player)
     float energyChange = 0.0f;
     for (size_t i = 0; i < models.size(); ++i) {
         for (KesPlacedObject* copy : models[i]->placedObjects) {
-            if (int(i) == kTreeModel) {
+            if (i == size_t(KesModelRole::Tree)) {
                 KesVector scratch;
-                if (player == 0)
+                if (player.index == 0)
                     copy->collide1(sceneryProbe, m, position, &scratch, &energyChange);
                 else
                     copy->collide2(sceneryProbe, m, position, &scratch, &energyChange);
-            } else if (player == 0) {
+            } else if (player.index == 0) {
                 copy->updateNear1(position);
             } else {
                 copy->updateNear2(position);
@@ -165,24 +179,24 @@ float KesGame::sceneryTest(int player)
     return energyChange;
 }
 
-void KesGame::placeFigure(int player)
+void KesGame::placeFigure(RacePlayer& player)
 {
-    KesInstance* m = mount(player);
+    KesInstance* m = &player.mount;
     m->drawTransform->setTranslation(m->transform.getTranslation());
     m->drawTransform->alignTo(m->direction, kFigureRoll);
 }
 
-void KesGame::leanFigure(int player, int lean)
+void KesGame::leanFigure(RacePlayer& player, int lean)
 {
     if (lean == 1)
-        mount(player)->drawTransform->rotateX(kLeanDegrees);
+        player.mount.drawTransform->rotateX(kLeanDegrees);
     else if (lean == 2)
-        mount(player)->drawTransform->rotateX(-kLeanDegrees);
+        player.mount.drawTransform->rotateX(-kLeanDegrees);
 }
 
-void KesGame::coast(int player, float dt)
+void KesGame::coast(RacePlayer& player, float dt)
 {
-    KesInstance* m = mount(player);
+    KesInstance* m = &player.mount;
     m->applyGravityDir(7.0f * dt);
     movePlayer(player, dt);
     sceneryTest(player);
@@ -201,10 +215,10 @@ void KesGame::coast(int player, float dt)
     }
 }
 
-void KesGame::knockOutSpray(int player)
+void KesGame::knockOutSpray(RacePlayer& player)
 {
     float position[3];
-    positionOf(mount(player), position);
+    positionOf(&player.mount, position);
     KesVector view = cameras[0]->direction();
     snow->emitBurst(position, &view, 100.0f);
     if (state == SplitRace) {

@@ -1,8 +1,9 @@
-// The two-player race on one keyboard: the countdown, both riders moved with
-// the shared motion steps, contact between them, the delayed honks, a clock
-// for each, and the end of the race for both as soon as one of them
+// The two-player race on one keyboard, while both race: both riders moved
+// with the shared motion steps, contact between them, the delayed honks, a
+// clock for each, and the end of the race for both as soon as one of them
 // finishes, runs out of time or is knocked out. No ghost, no highscore, no
-// mouse orbit.
+// mouse orbit. The countdown and the steps after the race are shared with
+// the one-player race (KesGameRaceUpdate.cpp).
 
 #include "KesCamera.h"
 #include "KesGame.h"
@@ -12,7 +13,6 @@
 #include "KesRaceRules.h"
 #include "KesSplitRaceRules.h"
 #include "KesWorld.h"
-#include "Platform.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,12 +20,6 @@
 using namespace KesRaceRules;
 
 namespace {
-
-const float kCountdownColours[6] = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f};  // green to red
-const float kBeerColours[6] = {0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f};       // blue to yellow
-const int64_t kCountdownStepTime = 700000;
-const int64_t kRaceTime = 15000000;
-const int64_t kBeerTime = 5000000;
 
 void toArray(const KesVector& v, float out[3])
 {
@@ -46,73 +40,37 @@ GameSound soundOf(SplitSound sound)
 
 }  // namespace
 
-void KesGame::updateSplitRace()
-{
-    const int64_t now = microTime();
-    const float dt = frameStep(now, lastFrameTime);
-    lastFrameTime = now;
-    if (mount(1)->racing && mount(0)->racing)
-        splitRaceUpdate(now, dt);
-    else if (mount(0)->started)
-        splitAfterRaceUpdate(dt);
-    else
-        splitCountdownUpdate(now);
-    messages.update(*font);
-    collectSplitBeers();
-    forgetReadPresses();
-}
-
-void KesGame::splitCountdownUpdate(int64_t now)
-{
-    const CountdownStep step = countdownStep(racePhase, deadline[0], now);
-    if (step.nextDeadline)
-        deadline[0] = now + kCountdownStepTime;
-    if (step.go) {
-        for (int player = 0; player < 2; ++player) {
-            mount(player)->started = true;
-            mount(player)->racing = true;
-        }
-        deadline[0] = deadline[1] = now + kRaceTime;
-    }
-    racePhase = step.nextPhase;
-    if (step.message)
-        messages.add(350, 350, 300, 600, 80, 60, kCountdownColours, 8, "%s", step.message);
-    cameras[0]->follow(world);
-    cameras[1]->follow(world);
-}
-
 void KesGame::splitRaceUpdate(int64_t now, float dt)
 {
+    RacePlayer first = racePlayer(0);
+    RacePlayer second = racePlayer(1);
     float energy[2] = {0.0f, 0.0f};
-    int lean[2];
-    for (int player = 0; player < 2; ++player)
-        lean[player] = playerKeys(player, dt);
-    if (gGravityOn)
-        for (int player = 0; player < 2; ++player)
-            mount(player)->applyGravity(7.0f * dt);
+    const int lean[2] = {playerKeys(first, dt), playerKeys(second, dt)};
+    if (gGravityOn) {
+        first.mount.applyGravity(7.0f * dt);
+        second.mount.applyGravity(7.0f * dt);
+    }
 
     // Riders that touch trade heading and speed, and both pay for it.
-    KesInstance* first = mount(0);
-    KesInstance* second = mount(1);
     float secondDrawn[3];
-    toArray(second->drawTransform->getTranslation(), secondDrawn);
-    const float squaredDistance = first->drawTransform->getTranslation().distanceSquared(secondDrawn);
+    toArray(second.mount.drawTransform->getTranslation(), secondDrawn);
+    const float squaredDistance = first.mount.drawTransform->getTranslation().distanceSquared(secondDrawn);
     if (playersTouch(squaredDistance)) {
-        const KesVector firstHeading = first->direction;
-        const float firstSpeed = first->speed;
-        const float secondSpeed = second->speed;
-        first->direction.set(second->direction.x, second->direction.y, second->direction.z);
-        first->speed = secondSpeed;
-        second->direction.set(firstHeading.x, firstHeading.y, firstHeading.z);
-        second->speed = firstSpeed;
+        const KesVector firstHeading = first.mount.direction;
+        const float firstSpeed = first.mount.speed;
+        const float secondSpeed = second.mount.speed;
+        first.mount.direction.set(second.mount.direction.x, second.mount.direction.y, second.mount.direction.z);
+        first.mount.speed = secondSpeed;
+        second.mount.direction.set(firstHeading.x, firstHeading.y, firstHeading.z);
+        second.mount.speed = firstSpeed;
         energy[0] = energy[1] = contactCharge(firstSpeed, secondSpeed);
     }
     const float distance = std::sqrt(squaredDistance);
 
     honkLockout -= dt;
-    for (int player = 0; player < 2; ++player) {
-        if (honkLands(gHonkPending[player], gHonkDelay[player], dt)) {
-            float& other = energy[1 - player];
+    for (RacePlayer* honker : {&first, &second}) {
+        if (honkLands(honker->honkPending, honker->honkDelay, dt)) {
+            float& other = energy[1 - honker->index];
             other += honkCharge(distance);
             std::printf("%f\n", double(other));
         }
@@ -131,45 +89,45 @@ void KesGame::splitRaceUpdate(int64_t now, float dt)
         for (KesInstance* instance : model->instances)
             instance->updateAnimation(dt);
 
-    const PlayerMove firstMove = movePlayer(0, dt);
-    takeOff(0, firstMove.contact);
+    const PlayerMove firstMove = movePlayer(first, dt);
+    takeOff(first, firstMove.contact);
     if (firstMove.finish)
         endSplitRace(SplitEvent::FirstFinishes);
     if (firstMove.contact)
-        groundContact(0, now);
+        groundContact(first, now);
     else
-        flight(0, now);
+        flight(first, now);
 
     // Spray made from here on takes player 2's ground; nothing ages.
     snow->update(0.0f, grass[1], ice[1]);
-    const PlayerMove secondMove = movePlayer(1, dt);
+    const PlayerMove secondMove = movePlayer(second, dt);
     if (secondMove.finish)
         endSplitRace(SplitEvent::SecondFinishes);
-    takeOff(1, secondMove.contact);
+    takeOff(second, secondMove.contact);
     if (secondMove.contact)
-        groundContact(1, now);
+        groundContact(second, now);
     else
-        flight(1, now);
+        flight(second, now);
 
-    energy[0] += sceneryTest(0);
-    energy[1] += sceneryTest(1);
-    placeFigure(0);
-    placeFigure(1);
-    leanFigure(0, lean[0]);
-    leanFigure(1, lean[1]);
+    energy[0] += sceneryTest(first);
+    energy[1] += sceneryTest(second);
+    placeFigure(first);
+    placeFigure(second);
+    leanFigure(first, lean[0]);
+    leanFigure(second, lean[1]);
 
-    if (huds[0].update(secondsLeft(deadline[0], now), energy[0], first->speed))
+    if (first.hud.update(secondsLeft(first.deadline, now), energy[0], first.mount.speed))
         endSplitRace(SplitEvent::FirstKnockedOut);
-    if (huds[1].update(secondsLeft(deadline[1], now), energy[1], second->speed))
+    if (second.hud.update(secondsLeft(second.deadline, now), energy[1], second.mount.speed))
         endSplitRace(SplitEvent::SecondKnockedOut);
-    if (clockRanOut(deadline[0], now))
+    if (clockRanOut(first.deadline, now))
         endSplitRace(SplitEvent::FirstOutOfTime);
-    if (clockRanOut(deadline[1], now))
+    if (clockRanOut(second.deadline, now))
         endSplitRace(SplitEvent::SecondOutOfTime);
-    if (!(first->racing && second->racing))
+    if (!(first.mount.racing && second.mount.racing))
         silenceRace();
-    cameras[0]->follow(world);
-    cameras[1]->follow(world);
+    first.camera.follow(world);
+    second.camera.follow(world);
 }
 
 // Every end stops one rider, and with it the race for both; the last end of
@@ -186,33 +144,4 @@ void KesGame::endSplitRace(SplitEvent event)
     }
     huds[outcome.winner].setWon();
     huds[1 - outcome.winner].setLost();
-}
-
-void KesGame::splitAfterRaceUpdate(float dt)
-{
-    for (int player = 0; player < 2; ++player) {
-        if (mount(player)->knockedOut)
-            knockOutSpray(player);
-        else if (mount(player)->speed > 0.0f)
-            coast(player, dt);
-    }
-    if (keyDownForUpdate(32)) {
-        state = Menu;
-        resetRaceScreens();
-    }
-}
-
-void KesGame::collectSplitBeers()
-{
-    bool collected[2] = {false, false};
-    beers.updateSplit(mount(0)->transform.getTranslation(), mount(1)->transform.getTranslation(), &collected[0],
-                      &collected[1]);
-    for (int player = 0; player < 2; ++player) {
-        if (!collected[player])
-            continue;
-        const MessageRise rise = beerMessageRise(player);
-        messages.add(350, 100, rise.fromY, rise.toY, 20, 60, kBeerColours, 10, "+5");
-        sounds[Pickup].play();
-        deadline[player] += kBeerTime;
-    }
 }

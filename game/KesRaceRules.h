@@ -17,6 +17,14 @@ constexpr float kMoveDoneBelow = 0.001f;
 // that kept pushing back cannot hang the frame.
 constexpr int kMaxSubStepsPerMove = 20000;
 
+// The clocks of both races, in microseconds.
+constexpr int64_t kCountdownStepTime = 700000;
+constexpr int64_t kRaceTime = 15000000;
+constexpr int64_t kBeerTime = 5000000;
+// The messages' colours fade from the first to the second.
+inline constexpr float kCountdownColours[6] = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f};  // green to red
+inline constexpr float kBeerColours[6] = {0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f};       // blue to yellow
+
 // Frame step in tenths of a second.
 float frameStep(int64_t now, int64_t lastFrameTime);
 
@@ -57,8 +65,8 @@ FlightEffect flightEffect(int64_t sinceLastContact);
 struct CountdownStep {
     int nextPhase;
     const char* message;   // nullptr: nothing shown
-    bool nextDeadline;     // deadline := now + 700000
-    bool go;               // the race starts: racing, deadline := now + 15000000
+    bool nextDeadline;     // deadline := now + kCountdownStepTime
+    bool go;               // the race starts: racing, deadline := now + kRaceTime
 };
 CountdownStep countdownStep(int racePhase, int64_t deadline, int64_t now);
 

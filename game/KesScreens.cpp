@@ -12,6 +12,22 @@ constexpr int kHoverSize = 60;
 
 }  // namespace
 
+const KesScreens::MenuItem KesScreens::kMenu[kMenuItems] = {
+    {"Single Game", 200, 500, {200, 600, 500, 550}, MenuAction::SingleGame},
+    {"Ghost Game", 200, 400, {200, 600, 400, 450}, MenuAction::GhostGame},
+    {"Split Game", 200, 300, {200, 600, 300, 350}, MenuAction::SplitGame},
+    {"Highscores", 200, 200, {200, 600, 200, 250}, MenuAction::Highscores},
+    {"Quit\n", 320, 100, {320, 480, 100, 150}, MenuAction::Quit},
+};
+
+const KesScreens::MenuItem* KesScreens::menuItemAt(int x, int y)
+{
+    for (const MenuItem& item : kMenu)
+        if (item.box.contains(x, y))
+            return &item;
+    return nullptr;
+}
+
 void KesScreens::label(KesFont& font, int mouseX, int mouseY, int x, int y, const std::string& text)
 {
     font.printButton(mouseX, mouseY, x, y, kLabelSize, kHoverSize, kLabelColour, kHoverColour, "%s", text.c_str());
@@ -19,11 +35,8 @@ void KesScreens::label(KesFont& font, int mouseX, int mouseY, int x, int y, cons
 
 void KesScreens::queueMenu(KesFont& font, int mouseX, int mouseY)
 {
-    label(font, mouseX, mouseY, 200, 500, "Single Game");
-    label(font, mouseX, mouseY, 200, 400, "Ghost Game");
-    label(font, mouseX, mouseY, 200, 300, "Split Game");
-    label(font, mouseX, mouseY, 200, 200, "Highscores");
-    label(font, mouseX, mouseY, 320, 100, "Quit\n");
+    for (const MenuItem& item : kMenu)
+        label(font, mouseX, mouseY, item.x, item.y, item.text);
 }
 
 void KesScreens::queueHighscores(KesFont& font, int mouseX, int mouseY, const KesHighscore& highscores)

@@ -83,24 +83,10 @@ void registerCallbacks()
 
 void setFixedGlState()
 {
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
-    glMatrixMode(GL_PROJECTION);
-    gluPerspective(45.0, 1.3333, 1.0, 2000.0);
-    glClearDepth(1.0);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    setRaceDrawingState();
+    setRacePerspective();
     const GLfloat lightFromAbove[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, lightFromAbove);
-    // Masks are drawn where their alpha is 0; the alpha test itself is
-    // switched on only around masked materials.
-    glAlphaFunc(GL_EQUAL, 0.0f);
 }
 
 void onDisplay()

@@ -2,13 +2,12 @@
 // Program entry glue: the window library's callbacks, the display start-up
 // and the globals other parts of the game read.
 
+#include "KesDisplay.h"        // gWindowWidth, gWindowHeight, gStencilTwoSideSupported
+#include "KesParticleSystem.h"  // gPointSpritesSupported
+
 class KesGame;
 
 extern KesGame* gTheGame;
-extern int gWindowWidth;
-extern int gWindowHeight;
-extern bool gStencilTwoSideSupported;
-extern bool gPointSpritesSupported;
 
 // Opens the display (window or game mode), registers the callbacks and sets
 // the fixed GL state. Built twice: windowed and full screen.

@@ -222,10 +222,7 @@ GLuint KesObject::createShadowTexture(unsigned int placedCopy, const KesVector& 
     glPopMatrix();
     invalidateBufferBinding();
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 1.3333, 1.0, 2000.0);
-    glMatrixMode(GL_MODELVIEW);
+    setRacePerspective();
     return copyScreenToTexture(0, 0, gWindowWidth, gWindowHeight);
 }
 

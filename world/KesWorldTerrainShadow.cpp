@@ -67,10 +67,7 @@ void endBake()
     glEnable(GL_LIGHTING);
     glEnable(GL_CULL_FACE);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 1.3333, 1.0, 2000.0);
-    glMatrixMode(GL_MODELVIEW);
+    setRacePerspective();
     glViewport(0, 0, gWindowWidth, gWindowHeight);
 }
 

@@ -2,6 +2,7 @@
 
 #include "KesActionObject.h"
 #include "KesBufferBinding.h"
+#include "KesDisplay.h"
 #include "KesInstance.h"
 #include "KesMaterial.h"
 #include "KesMaterialBatch.h"
@@ -59,23 +60,10 @@ const float kLightPosition[4] = {0.3f, 1.0f, 0.8f, 0.0f};
 
 }  // namespace
 
-void setRaceDrawingState()
+void setViewerDrawingState()
 {
-    glEnable(GL_DEPTH_TEST);
+    setRaceDrawingState();
     glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
-    glClearDepth(1.0);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glAlphaFunc(GL_EQUAL, 0.0f);
-    glDisable(GL_BLEND);
 }
 
 int GalleryPicture::coveredPixels() const
@@ -275,7 +263,7 @@ void ModelGallery::drawBatches(Pass pass)
 
 GalleryPicture ModelGallery::render(Pass pass, int size)
 {
-    setRaceDrawingState();
+    setViewerDrawingState();
     glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     fitCamera(size);

@@ -5,6 +5,8 @@
 // model viewer and by the drawing tests. Needs a current GL context with
 // GLEW initialised.
 
+#include "KesModelRole.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,16 +34,14 @@ struct GalleryPicture {
 // The back buffer's width x height pixels, as a picture (top row first).
 GalleryPicture readBackBuffer(int width, int height);
 
-// The fixed state the window start-up sets for the race frames, with the
-// less-or-equal depth test that the race's shadow pass leaves (the terrain's
-// multiplied shadow pass draws at equal depth). The gallery renders under
-// it, and so does the world viewer.
-void setRaceDrawingState();
+// The race's fixed drawing state with the less-or-equal depth test that the
+// race's shadow pass leaves (the terrain's multiplied shadow pass draws at
+// equal depth): the gallery renders under it, and so does the world viewer.
+void setViewerDrawingState();
 
-class ModelGallery {
+// The models by role (ModelGallery::Mount, ...) as the game has them.
+class ModelGallery : public KesModelRole {
 public:
-    enum Model { Mount = 0, Spare = 1, Beer = 2, Column = 3, Tree = 4, Rider1 = 5, Rider2 = 6, Root = 7,
-                 Mushrooms = 8, Ghost = 9, ModelCount = 10 };
     enum class Pass { All, TexturedOnly, UntexturedOnly };
 
     static const uint8_t kBackground[3];

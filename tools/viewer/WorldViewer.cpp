@@ -149,7 +149,7 @@ int main(int argc, char** argv)
         return exitStatus;
     std::error_code failed;
     std::filesystem::create_directories(outDir, failed);
-    setRaceDrawingState();
+    setViewerDrawingState();
     setTextureFilterLinear();
     enableMipmaps();
     // Point sprites for the snow, as the window start-up finds them and the
