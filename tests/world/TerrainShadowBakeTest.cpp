@@ -481,7 +481,8 @@ TEST(TerrainShadowBake, CacheGivesTheFreshBakeAndDamagedCachesAreBakedAgain)
         if (std::string(c.name) != "no cache") {
             FILE* file = std::fopen(cache.c_str(), "wb");
             ASSERT_NE(file, nullptr);
-            std::fwrite(c.file.data(), 1, c.file.size(), file);
+            if (!c.file.empty())
+                std::fwrite(c.file.data(), 1, c.file.size(), file);
             std::fclose(file);
         }
         std::filesystem::remove("err.txt");
