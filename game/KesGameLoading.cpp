@@ -175,7 +175,7 @@ GLuint KesGame::beerShadowTexture()
 void KesGame::bakeWorldShadows(KesVector* light)
 {
     if (world != nullptr)
-        world->createTerrainShadowTexture(models, light);
+        world->createTerrainShadowTexture(models, light, "data/maps/twin_paths.rgb");
 }
 
 void KesGame::loadSoundsAndMusic()

@@ -221,6 +221,20 @@ public:
     static KesMatrix shadowFlatteningMatrix(const KesVector& light);
     // 2 floats per strip vertex, where its grid point lies in the texture.
     static std::vector<float> shadowTexCoords(const ShadowTileLayout& layout, int gridColumns, int gridRows);
+    // The same texture read from the cache beside the course's map when one
+    // of the right name reads whole (KesWorldTerrainShadowCache.cpp); baked
+    // and cached otherwise. A damaged cache gets a line in "err.txt".
+    void createTerrainShadowTexture(std::vector<KesObject*>& models, KesVector* light, const char* mapPath);
+    // "<map path without its extension>_shadows_across_down_step_x_y_z.bake".
+    static std::string terrainShadowCacheName(const char* mapPath, const ShadowTileLayout& layout,
+                                              const KesVector& light);
+    // The cache file: "KESBAKE1", width, height, the number of runs, the
+    // runs (texel, length), a checksum of all that; words little-endian.
+    // Decoding is false for anything but a whole file of that size.
+    static std::vector<uint8_t> encodeTerrainShadows(const std::vector<unsigned char>& texels, int width,
+                                                     int height);
+    static bool decodeTerrainShadows(const std::vector<uint8_t>& file, int width, int height,
+                                     std::vector<unsigned char>& texels);
 
     // ---- Fields -------------------------------------------------------------
     KesVector lightDirection;
@@ -281,6 +295,15 @@ public:
 
 private:
     void releaseTerrain();
+    // The bake in its steps: the layout (false after a line in "err.txt"),
+    // the tiles rendered into a new texture (0 when GL has no room), the
+    // texture and its coordinates taken into use.
+    bool terrainShadowLayout(const KesVector* light, ShadowTileLayout& layout) const;
+    GLuint bakeTerrainShadowTiles(std::vector<KesObject*>& models, const KesVector& light,
+                                  const ShadowTileLayout& layout) const;
+    void useTerrainShadowTexture(GLuint texture, const ShadowTileLayout& layout);
+    GLuint loadTerrainShadowCache(const std::string& cacheName, const ShadowTileLayout& layout) const;
+    static void saveTerrainShadowCache(const std::string& cacheName, GLuint texture, const ShadowTileLayout& layout);
     void buildStrips();
     void buildTriangleIndices();
     void buildTexCoords();

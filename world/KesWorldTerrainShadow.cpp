@@ -183,36 +183,41 @@ std::vector<float> KesWorld::shadowTexCoords(const ShadowTileLayout& layout, int
     return texCoords;
 }
 
-void KesWorld::createTerrainShadowTexture(std::vector<KesObject*>& models, KesVector* light)
+bool KesWorld::terrainShadowLayout(const KesVector* light, ShadowTileLayout& layout) const
 {
     if (columns < 2 || rows < 2)
-        return;
+        return false;
     if (light == nullptr || light->y == 0.0f) {
         appendErrorLog(kBakeErrorHeader, "\tthe light never reaches the ground: no baked shadows\n");
-        return;
+        return false;
     }
     // The tiles are rendered into the back buffer's lower left corner.
     if (gWindowWidth < kShadowTileSize || gWindowHeight < kShadowTileSize) {
         appendErrorLog(kBakeErrorHeader, "\twindow %dx%d is smaller than %dx%d: no baked shadows\n", gWindowWidth,
                        gWindowHeight, kShadowTileSize, kShadowTileSize);
-        return;
+        return false;
     }
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    const ShadowTileLayout layout = shadowTileLayout(columns, rows, shadowTileCells, maxTextureSize);
+    layout = shadowTileLayout(columns, rows, shadowTileCells, maxTextureSize);
     if (layout.step < 1) {
         appendErrorLog(kBakeErrorHeader, "\tlargest texture %d is smaller than one tile: no baked shadows\n",
                        int(maxTextureSize));
-        return;
+        return false;
     }
+    return true;
+}
+
+GLuint KesWorld::bakeTerrainShadowTiles(std::vector<KesObject*>& models, const KesVector& light,
+                                        const ShadowTileLayout& layout) const
+{
     const GLuint texture = createWhiteTexture(layout.textureWidth(), layout.textureHeight());
     if (texture == 0) {
         appendErrorLog(kBakeErrorHeader, "\tno room for a %dx%d texture: no baked shadows\n", layout.textureWidth(),
                        layout.textureHeight());
-        return;
+        return 0;
     }
-
-    beginBake(shadowFlatteningMatrix(*light));
+    beginBake(shadowFlatteningMatrix(light));
     GLint readBuffer = GL_BACK;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     // The tiles are read before any swap: afterwards the back buffer is undefined.
@@ -235,11 +240,25 @@ void KesWorld::createTerrainShadowTexture(std::vector<KesObject*>& models, KesVe
     }
     glReadBuffer(GLenum(readBuffer));
     endBake();
+    return texture;
+}
 
+void KesWorld::useTerrainShadowTexture(GLuint texture, const ShadowTileLayout& layout)
+{
     if (shadowTexture != 0)
         glDeleteTextures(1, &shadowTexture);
     shadowTexture = texture;
     if (shadowTexCoordBuffer != 0)
         glDeleteBuffersARB(1, &shadowTexCoordBuffer);
     shadowTexCoordBuffer = uploadTexCoords(shadowTexCoords(layout, columns, rows));
+}
+
+void KesWorld::createTerrainShadowTexture(std::vector<KesObject*>& models, KesVector* light)
+{
+    ShadowTileLayout layout;
+    if (!terrainShadowLayout(light, layout))
+        return;
+    const GLuint texture = bakeTerrainShadowTiles(models, *light, layout);
+    if (texture != 0)
+        useTerrainShadowTexture(texture, layout);
 }

@@ -17,18 +17,18 @@ enter_scratch_game_dir() {
 # use_easy_course: the data set's easy course (a straight valley, the beers
 # on the fall line) in place of the race course. The default course must be
 # steered for its beers to be won; a race that has to be won in real time on
-# a busy machine rides the easy one. The cached light map of the other
-# course goes with it.
+# a busy machine rides the easy one. The cached light map and shadows of
+# the other course go with it.
 use_easy_course() {
   cp easy-course/twin_paths* data/maps/ || fail "no easy course in the data set"
-  rm -f data/maps/twin_paths_[0-9]*.bmp
+  rm -f data/maps/twin_paths_[0-9]*.bmp data/maps/twin_paths_shadows_*.bake
 }
 
 # use_race_course: the default course back in place.
 use_race_course() {
   cp "$KES_GAME_DIR"/data/maps/twin_paths.* "$KES_GAME_DIR"/data/maps/twin_paths_beer.txt \
     "$KES_GAME_DIR"/data/maps/twin_paths_conv.bmp data/maps/ || fail "no race course in the data set"
-  rm -f data/maps/twin_paths_[0-9]*.bmp
+  rm -f data/maps/twin_paths_[0-9]*.bmp data/maps/twin_paths_shadows_*.bake
 }
 
 # Starts the game in the background; GAME_PID and WINDOW are set.

@@ -6,8 +6,10 @@
 // (with the cost of recording its line a frame) and of a split race.
 //
 //   cmake --build <dir> --target bench_race
-//   xvfb-run -a -s "-screen 0 1024x768x24" taskset -c 0,1 <dir>/bin/bench_race [seconds]
+//   xvfb-run -a -s "-screen 0 1024x768x24" taskset -c 0,1 <dir>/bin/bench_race [seconds] [game directory]
 //
+// The game directory (default: the data set this build generated) lets two
+// builds race the same course. Loading prints its slowest steps too.
 // The passes are timed once with the shadow volumes in the form the driver
 // offers and, where that is the one-pass form, once more in two passes.
 
@@ -24,6 +26,7 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -186,9 +189,10 @@ void timePasses(KesGame& game, double seconds)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    const fs::path gameDirectory = fs::absolute(argc > 2 ? fs::path(argv[2]) : fs::path(gameDataDir()));
     auto directory = std::make_unique<ScratchDir>();
     for (const char* entry : {"data", "02.ogg", "saule_end_2.3DS"})
-        fs::create_symlink(fs::path(gameDataDir()) / entry, entry);
+        fs::create_symlink(gameDirectory / entry, entry);
     setenv("ALSOFT_DRIVERS", "null", 0);
 
     glutInit(&argc, argv);
@@ -197,12 +201,20 @@ int main(int argc, char** argv)
     enableMipmaps();
     KesGame game;
     gTheGame = &game;
+    std::vector<double> stepSeconds(KesGame::kLoadingSteps + 1, 0.0);
     const Clock::time_point loadStart = Clock::now();
     while (game.state == Loading) {
+        const int step = std::min(game.loadingStep, KesGame::kLoadingSteps);
+        const Clock::time_point stepStart = Clock::now();
         game.runFrame();
         glutMainLoopEvent();
+        stepSeconds[size_t(step)] += secondsSince(stepStart);
     }
-    std::printf("loading: %.2f s\n", secondsSince(loadStart));
+    std::printf("loading: %.2f s; steps over 10 ms:", secondsSince(loadStart));
+    for (size_t step = 0; step < stepSeconds.size(); ++step)
+        if (stepSeconds[step] > 0.010)
+            std::printf(" %zu: %.0f ms", step, 1000.0 * stepSeconds[step]);
+    std::printf("\n");
 
     int menuFrames = 0;
     {

@@ -57,7 +57,7 @@ void writeTextFile(const std::string& path, const std::string& text)
     out << text;
 }
 
-std::string gameDataDir() { return getenv("KES_GDO") ? getenv("KES_GDO") : KES_GAME_DIR; } // SWEEP-TEMP
+std::string gameDataDir() { return KES_GAME_DIR; }
 
 std::string testOutputDir()
 {

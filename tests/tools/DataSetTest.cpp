@@ -198,16 +198,19 @@ TEST_F(GeneratedSet, EveryFileTheGameLoadsIsThere)
         EXPECT_TRUE(fs::is_regular_file(game(f))) << f;
 }
 
-TEST_F(GeneratedSet, SameBytesOnEveryRunAndStaleLightMapGone)
+TEST_F(GeneratedSet, SameBytesOnEveryRunAndStaleCachesGone)
 {
     ScratchDir scratch;
     const std::string fresh = scratch.file("game");
     const std::string staleCache = fresh + "/data/maps/twin_paths_10_4_8_0.00_0.71_0.71.bmp";
+    const std::string staleShadows = fresh + "/data/maps/twin_paths_shadows_4_4_20_0.0000_0.7071_-0.7071.bake";
     fs::create_directories(fresh + "/data/maps");
     writeTextFile(staleCache, "old light map");
+    writeTextFile(staleShadows, "old shadows");
     const std::string command = std::string("\"") + KES_DATAGEN_EXE + "\" \"" + fresh + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_FALSE(fs::exists(staleCache));
+    EXPECT_FALSE(fs::exists(staleShadows));
 
     int compared = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fresh)) {

@@ -4,6 +4,7 @@
 // texture, a window too small for a tile bakes nothing and says so, and the
 // generated course's scenery shades its terrain (pictures in test-output).
 
+#include "ByteReader.h"
 #include "KesDisplay.h"
 #include "KesMaterial.h"
 #include "KesMaterialBatch.h"
@@ -115,6 +116,15 @@ TexturePicture readTexture(GLuint texture)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, picture.rgb.data());
     return picture;
+}
+
+std::vector<unsigned char> redTexels(GLuint texture)
+{
+    const TexturePicture picture = readTexture(texture);
+    std::vector<unsigned char> red(picture.rgb.size() / 3);
+    for (size_t i = 0; i < red.size(); ++i)
+        red[i] = picture.rgb[3 * i];
+    return red;
 }
 
 struct TexelCounts {
@@ -418,4 +428,77 @@ TEST(TerrainShadowBake, GeneratedCourseGetsTheShadowsOfItsScenery)
     EXPECT_EQ(shadedFeet, copies);
 
     drawCourseFromAbove(world, "terrain-shadow-baked.png");
+}
+
+// The bake kept on disk: a launch with the cache gets exactly the texels a
+// fresh bake makes, and a cache that is missing, cut short or damaged is
+// baked again and rewritten, a damaged one with a line in "err.txt".
+TEST(TerrainShadowBake, CacheGivesTheFreshBakeAndDamagedCachesAreBakedAgain)
+{
+    CourseDirectory directory;
+    setStartUpState();
+    GameLists lists;
+    lists.makeWorld();
+    KesWorld& world = *lists.world;
+    KesVector light = gameLight();
+    world.createTerrainShadowTexture(lists.models, &light);
+    // The cache's texture keeps one channel (as the race keeps the fresh
+    // one), so the red channels are compared.
+    const std::vector<unsigned char> fresh = redTexels(world.shadowTexture);
+    ASSERT_EQ(fresh.size(), 2048u * 2048u);
+
+    const KesWorld::ShadowTileLayout layout = KesWorld::shadowTileLayout(80, 66, 25, 16384);
+    const std::string cache = KesWorld::terrainShadowCacheName(kCourseMap, layout, light);
+    EXPECT_EQ(cache.rfind("data/maps/twin_paths_shadows_4_4_20_", 0), 0u) << cache;
+    world.createTerrainShadowTexture(lists.models, &light, kCourseMap);  // bakes and writes the cache
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(readWholeFile(cache.c_str(), written));
+    EXPECT_LT(written.size(), fresh.size() / 20);  // mostly white: a few long runs
+
+    auto damaged = [&written](size_t at, uint8_t value) {
+        std::vector<uint8_t> bytes = written;
+        bytes[at] ^= value;
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"whole cache", written, false},
+        {"no cache", {}, false},
+        {"empty", std::vector<uint8_t>(), true},
+        {"cut in half", std::vector<uint8_t>(written.begin(), written.begin() + std::ptrdiff_t(written.size() / 2)),
+         true},
+        {"garbage", std::vector<uint8_t>(written.size(), 0xa5), true},
+        {"a texel changed", damaged(20, 0x40), true},
+        {"other size", damaged(9, 0x01), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(cache);
+        if (std::string(c.name) != "no cache") {
+            FILE* file = std::fopen(cache.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            if (!c.file.empty())
+                std::fwrite(c.file.data(), 1, c.file.size(), file);
+            std::fclose(file);
+        }
+        std::filesystem::remove("err.txt");
+        world.createTerrainShadowTexture(lists.models, &light, kCourseMap);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_TRUE(redTexels(world.shadowTexture) == fresh);
+        EXPECT_EQ(readTextFile("err.txt"), c.reported ? "Error KesWorld::loadTerrainShadowCache \n\tdamaged cache " +
+                                                            cache + ": baked again\n"
+                                                      : std::string());
+        std::vector<uint8_t> rewritten;
+        EXPECT_TRUE(readWholeFile(cache.c_str(), rewritten));
+        EXPECT_TRUE(rewritten == written);
+    }
+    // Only the cache itself is left beside the maps (no temporary files).
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("data/maps"))
+        ++files;
+    EXPECT_EQ(files, 4u + 2u);  // the four maps, the light map and the shadows
 }

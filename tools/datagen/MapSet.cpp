@@ -492,25 +492,32 @@ void writeBeers(const std::string& path, const Course& c, const std::vector<floa
     writeFileText(path, text);
 }
 
-// A light-map cache is named after the course and its light-map settings;
-// any of them belongs to an older height map.
-void removeLightMapCaches(const std::string& mapDir)
+// A light-map cache is named after the course and its light-map settings,
+// a cache of the baked scenery shadows after the course, its tiles and the
+// light; any of them belongs to an older course.
+bool isCourseCache(const std::string& name)
+{
+    auto framed = [&name](const std::string& prefix, const std::string& suffix) {
+        return name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    // "twin_paths_" + texels per cell, passes, radius and light, + ".bmp";
+    // the material map "twin_paths_conv.bmp" has no number there.
+    const std::string prefix = "twin_paths_";
+    const bool lightMap =
+        framed(prefix, ".bmp") && std::isdigit(static_cast<unsigned char>(name[prefix.size()]));
+    return lightMap || framed(prefix + "shadows_", ".bake");
+}
+
+void removeCourseCaches(const std::string& mapDir)
 {
     namespace fs = std::filesystem;
     if (!fs::exists(mapDir))
         return;
-    // "twin_paths_" + texels per cell, passes, radius and light, + ".bmp";
-    // the material map "twin_paths_conv.bmp" has no number there.
-    const std::string prefix = "twin_paths_", suffix = ".bmp";
     std::vector<fs::path> stale;
-    for (const auto& entry : fs::directory_iterator(mapDir)) {
-        const std::string name = entry.path().filename().string();
-        bool cache = name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-                     name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-                     std::isdigit(static_cast<unsigned char>(name[prefix.size()]));
-        if (cache)
+    for (const auto& entry : fs::directory_iterator(mapDir))
+        if (isCourseCache(entry.path().filename().string()))
             stale.push_back(entry.path());
-    }
     for (const auto& p : stale)
         fs::remove(p);
 }
@@ -518,7 +525,7 @@ void removeLightMapCaches(const std::string& mapDir)
 void writeCourse(const std::string& dir, const Course& c)
 {
     std::filesystem::create_directories(dir);
-    removeLightMapCaches(dir);
+    removeCourseCaches(dir);
     std::vector<float> heights = buildHeights(c);
     writeHeightMap(dir + "twin_paths.rgb", heights);
     writeMaterialMap(dir + "twin_paths_conv.bmp", c);

@@ -4,7 +4,7 @@
 // The course "twin_paths" under data/maps/: the height map (twin_paths.rgb),
 // the material map (twin_paths_conv.bmp), the placement bitmap
 // (twin_paths.bmp), the object map (twin_paths.txt) and the beer positions
-// (twin_paths_beer.txt). Any light-map cache of an older course is deleted,
+// (twin_paths_beer.txt). Any light-map or shadow cache of an older course is deleted,
 // since the game trusts a cache file of the right name.
 void writeMapSet(const std::string& gameDir);
 
