@@ -8,6 +8,7 @@
 #include "KesBufferBinding.h"
 #include "KesDisplay.h"
 #include "KesObject.h"
+#include "KesTexture.h"
 #include "Platform.h"
 
 #include <GL/glew.h>
@@ -79,13 +80,7 @@ GLuint createWhiteTexture(int width, int height)
     // Only this texture's errors count (GL keeps at most a few flags).
     for (int pending = 0; pending < 8 && glGetError() != GL_NO_ERROR; ++pending) {
     }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    const GLuint texture = createClampedLinearTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     const int bandRows = std::min(height, 64);
     const std::vector<GLubyte> white(size_t(width) * size_t(bandRows) * 3, 255);
