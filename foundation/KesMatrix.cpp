@@ -278,9 +278,7 @@ void KesMatrix::transformDirection(float v[3]) const
                 m[1] * v[0] + m[5] * v[1] + m[9] * v[2],
                 m[2] * v[0] + m[6] * v[1] + m[10] * v[2]);
     d.normalize();
-    v[0] = d.x;
-    v[1] = d.y;
-    v[2] = d.z;
+    toArray(d, v);
 }
 
 void KesMatrix::applyTo(KesMatrix& q) const

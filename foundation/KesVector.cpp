@@ -21,9 +21,7 @@ void writeNormal(float x0, float y0, float z0, float x1, float y1, float z1,
 {
     KesVector n = crossOf(x1 - x0, y1 - y0, z1 - z0, x2 - x0, y2 - y0, z2 - z0, false);
     n.normalize();
-    out[0] = n.x;
-    out[1] = n.y;
-    out[2] = n.z;
+    toArray(n, out);
 }
 
 }  // namespace
@@ -401,9 +399,7 @@ void KesVector::average(float out[3], const float* p, ...)
     }
     va_end(points);
     sum = sum / count;
-    out[0] = sum.x;
-    out[1] = sum.y;
-    out[2] = sum.z;
+    toArray(sum, out);
 }
 
 void calcNormal(const float p0[3], const float p1[3], const float p2[3], float out[3])

@@ -95,6 +95,14 @@ public:
     static void average(float out[3], const float* p, ...);
 };
 
+// out = v, for the calls that take a point as three floats.
+inline void toArray(const KesVector& v, float out[3])
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
 // out = unit normal of the triangle p0, p1, p2 (counter-clockwise front);
 // a degenerate triangle gives (0, 0, 0).
 void calcNormal(const float p0[3], const float p1[3], const float p2[3], float out[3]);

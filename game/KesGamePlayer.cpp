@@ -39,10 +39,7 @@ const float kLeanDegrees = 20.0f;
 
 void positionOf(const KesInstance* instance, float out[3])
 {
-    KesVector p = instance->transform.getTranslation();
-    out[0] = p.x;
-    out[1] = p.y;
-    out[2] = p.z;
+    toArray(instance->transform.getTranslation(), out);
 }
 
 }  // namespace

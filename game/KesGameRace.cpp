@@ -27,10 +27,7 @@ namespace {
 
 void eyeOf(const KesCamera& camera, float out[3])
 {
-    const KesVector& eye = camera.position();
-    out[0] = eye.x;
-    out[1] = eye.y;
-    out[2] = eye.z;
+    toArray(camera.position(), out);
 }
 
 // Every texture batch, then every material batch; drawOne draws one batch of

@@ -117,10 +117,7 @@ void KesGame::raceUpdate(int64_t now, float dt)
     if (gGravityOn)
         rider.applyGravity(7.0f * dt);
     float position[3];
-    KesVector at = rider.transform.getTranslation();
-    position[0] = at.x;
-    position[1] = at.y;
-    position[2] = at.z;
+    toArray(rider.transform.getTranslation(), position);
     float grass = 0.0f;
     float ice = 0.0f;
     world->getGrassIce(position, &grass, &ice);

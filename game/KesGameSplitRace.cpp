@@ -21,13 +21,6 @@ using namespace KesRaceRules;
 
 namespace {
 
-void toArray(const KesVector& v, float out[3])
-{
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-}
-
 GameSound soundOf(SplitSound sound)
 {
     switch (sound) {

@@ -290,9 +290,7 @@ void KesObject::getBoundingBox(KesVector& min, KesVector& max) const
 
 void KesObject::setCenter(const KesVector& centre)
 {
-    center[0] = centre.x;
-    center[1] = centre.y;
-    center[2] = centre.z;
+    toArray(centre, center);
 }
 
 void KesObject::translateCenter() const

@@ -46,10 +46,7 @@ void toOdeRotation(const KesMatrix& rotation, dMatrix3 out)
 void KesPlacedObject::createGeom(float size)
 {
     initOdeOnce();
-    const KesVector translation = transform.getTranslation();
-    position[0] = translation.x;
-    position[1] = translation.y;
-    position[2] = translation.z;
+    toArray(transform.getTranslation(), position);
 
     KesVector low, high;
     if (model != nullptr)

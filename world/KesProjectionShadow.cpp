@@ -130,9 +130,7 @@ void KesProjectionShadow::coverBox(const KesMatrix& toWorld, const KesVector& bo
     for (int i = 0; i < 8; ++i) {
         KesVector q(box[i]);
         toWorld.transformPoint(q);
-        boxCorners[i][0] = q.x;
-        boxCorners[i][1] = q.y;
-        boxCorners[i][2] = q.z;
+        toArray(q, boxCorners[i]);
         const float t = (c.dot(light) - q.dot(light)) / light.dot(light);
         const KesVector onPlane = q + light * t;
         const float length = (onPlane - c).length();

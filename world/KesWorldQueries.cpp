@@ -354,9 +354,7 @@ int KesWorld::collideWithTerrain(KesInstance* player, KesVector* newDirection, f
     }
     // Several contacts: one push that moves the probe out of all of them.
     *depth = push.normalizeLength();
-    normal[0] = push.x;
-    normal[1] = push.y;
-    normal[2] = push.z;
+    toArray(push, normal);
     return 0;
 }
 
