@@ -14,6 +14,11 @@
 
 class KesTransform;
 
+// The ghost's highlight (KesObject::drawHighlight) clears and tints only the
+// window rectangle the ghost can cover: the same picture for fewer pixels.
+// Cleared, it works over the whole view (tests compare the two).
+extern bool gScissorGhostHighlight;
+
 class KesGhostTrack {
 public:
     static constexpr int kRecordSize = 17;  // time, then the 4x4 matrix

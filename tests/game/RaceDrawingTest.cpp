@@ -36,6 +36,20 @@ Difference compare(const FramePixels& fast, const FramePixels& plain)
     return difference;
 }
 
+// Pixels tinted yellow (red and green well above blue), as the ghost is,
+// outside the speed gauge's corner.
+size_t yellowPixels(const FramePixels& frame)
+{
+    size_t yellow = 0;
+    for (int y = 0; y < FramePixels::kHeight; ++y)
+        for (int x = 0; x < FramePixels::kWidth; ++x) {
+            const unsigned char* p = frame.at(x, y);
+            const bool gaugeCorner = x >= 600 && y < 150;
+            yellow += !gaugeCorner && p[0] > p[2] + 60 && p[1] > p[2] + 60;
+        }
+    return yellow;
+}
+
 // A place on the course and where the mouse puts the camera.
 struct Shot {
     const char* name;
@@ -108,6 +122,8 @@ protected:
             game->mouseY = int(shot.mouseY);
             place(0, shot.across * width, 6.0f, shot.along * length);
             place(1, shot.across * width + 40.0f, 3.0f, shot.along * length - 30.0f);
+            if (game->ghostMode)
+                placeGhost(shot.across * width - 30.0f, shot.along * length + 60.0f);
             game->cameras[0]->follow(game->world);
             game->cameras[1]->follow(game->world);
             fast = true;
@@ -123,6 +139,9 @@ protected:
             drawFrame();
             const FramePixels plainFrame;
             fast = true;
+            if (game->ghostMode) {
+                EXPECT_GT(yellowPixels(fastFrame), 30u) << shot.name << ": the ghost is in the picture";
+            }
             const Difference difference = compare(fastFrame, plainFrame);
             std::printf("%s %s%s: %zu pixels differ, by at most %d\n", what, shot.name, split ? " (split)" : "",
                         difference.differing, difference.largest);
@@ -140,6 +159,24 @@ protected:
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
             game->state = Menu;
         }
+    }
+    // A ghost of many frames, every one the rider's figure as drawn, moved to
+    // x, z on the ground: in front of the camera and a little aside in every
+    // shot.
+    static void placeGhost(float x, float z)
+    {
+        const float* drawn = rider(0)->drawTransform->glMatrix();
+        std::vector<float> at(drawn, drawn + 16);
+        at[12] = x;
+        at[13] = game->world->getHeight(x, z) + 6.0f;
+        at[14] = z;
+        game->ghost.records.clear();
+        for (int frame = 1; frame <= 1000; ++frame) {
+            game->ghost.records.push_back(float(frame));
+            game->ghost.records.insert(game->ghost.records.end(), at.begin(), at.end());
+        }
+        game->ghost.count = 1000;
+        game->ghost.current = 0;
     }
     static void startRace(bool split)
     {
@@ -169,6 +206,19 @@ protected:
 TEST_F(RaceDrawingTest, ShadowPassCutToItsVolumesDrawsTheSamePicture)
 {
     expectSamePicturesInBothRaces("shadow-scissor", game->scissorShadowPass);
+}
+
+TEST_F(RaceDrawingTest, GhostHighlightCutToTheGhostDrawsTheSamePicture)
+{
+    game->startGhostRace();
+    for (int i = 0; i < 60 && !rider(0)->racing; ++i)
+        step();
+    ASSERT_TRUE(rider(0)->racing);
+    gGravityOn = false;
+    expectSamePictures("ghost-scissor", gScissorGhostHighlight, false);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    game->ghost.init();
+    game->ghost.freeRecords();
 }
 
 TEST_F(RaceDrawingTest, CopiesOutsideTheViewLeftOutDrawsTheSamePicture)
