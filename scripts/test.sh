@@ -48,7 +48,8 @@ run_suite() {
   run_tests "$dir"
 }
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON
+# The benchmarks and viewers are built once, in the plain build.
+run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON -DKES_EXTRA_PROGRAMS=OFF
 cmake -S . -B build-fuzz -DKES_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j"$JOBS"
