@@ -156,10 +156,7 @@ void KesManageActionObject::buildVertexBuffer()
         glDeleteBuffersARB(1, &vertexBuffer);
         vertexBuffer = 0;
     }
-    glGenBuffersARB(1, &vertexBuffer);
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
-    glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(packed.size() * sizeof(float)), packed.data(),
-                    GL_STATIC_DRAW_ARB);
+    vertexBuffer = uploadStaticArray(packed.data(), packed.size());
     // The model drawing must bind its own buffers again.
     invalidateBufferBinding();
 }

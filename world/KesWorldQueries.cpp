@@ -4,6 +4,7 @@
 
 #include "KesWorld.h"
 
+#include "KesBufferBinding.h"
 #include "KesInstance.h"
 #include "KesPackedBmp.h"
 #include "Platform.h"
@@ -107,11 +108,7 @@ int KesWorld::loadMatMap(const char* path)
     std::copy(weights.begin(), weights.end(), materialWeights);
     // Without a GL context (tests) the weights alone are kept.
     if (bufferObjectsAvailable()) {
-        glGenBuffersARB(1, &blendColourBuffer);
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, blendColourBuffer);
-        glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(blendColours.size() * sizeof(float)),
-                        blendColours.data(), GL_STATIC_DRAW_ARB);
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        blendColourBuffer = uploadStaticArray(blendColours.data(), blendColours.size());
     }
     return 0;
 }

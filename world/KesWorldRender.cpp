@@ -6,6 +6,7 @@
 
 #include "KesWorld.h"
 
+#include "KesBufferBinding.h"
 #include "KesTexture.h"
 #include "KesViewCulling.h"
 
@@ -14,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-GLuint uploadArray(const float* data, size_t floats)
-{
-    GLuint buffer = 0;
-    glGenBuffersARB(1, &buffer);
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
-    glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(floats * sizeof(float)), data, GL_STATIC_DRAW_ARB);
-    return buffer;
-}
 
 void bindArray(GLuint buffer)
 {
@@ -56,11 +48,11 @@ void KesWorld::uploadTerrainBuffers()
     // Without a GL context (tests) the arrays stay in memory.
     if (glGenBuffersARB == nullptr || !stripVertices)
         return;
-    stripVertexBuffer = uploadArray(stripVertices, size_t(stripVertexCount()) * 3);
-    snowTexCoordBuffer = uploadArray(snowTexCoords.data(), snowTexCoords.size());
-    grassTexCoordBuffer = uploadArray(grassTexCoords.data(), grassTexCoords.size());
+    stripVertexBuffer = uploadStaticArray(stripVertices, size_t(stripVertexCount()) * 3);
+    snowTexCoordBuffer = uploadStaticArray(snowTexCoords.data(), snowTexCoords.size());
+    grassTexCoordBuffer = uploadStaticArray(grassTexCoords.data(), grassTexCoords.size());
     if (!lightMapTexCoords.empty())
-        lightMapTexCoordBuffer = uploadArray(lightMapTexCoords.data(), lightMapTexCoords.size());
+        lightMapTexCoordBuffer = uploadStaticArray(lightMapTexCoords.data(), lightMapTexCoords.size());
     bindArray(0);
     snowTexCoords = std::vector<float>();
     grassTexCoords = std::vector<float>();

@@ -95,17 +95,6 @@ GLuint createWhiteTexture(int width, int height)
     return texture;
 }
 
-GLuint uploadTexCoords(const std::vector<float>& texCoords)
-{
-    GLuint buffer = 0;
-    glGenBuffersARB(1, &buffer);
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
-    glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(texCoords.size() * sizeof(float)), texCoords.data(),
-                    GL_STATIC_DRAW_ARB);
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    return buffer;
-}
-
 }  // namespace
 
 KesWorld::ShadowTileLayout KesWorld::shadowTileLayout(int gridColumns, int gridRows, int cellsPerTile,
@@ -245,7 +234,8 @@ void KesWorld::useTerrainShadowTexture(GLuint texture, const ShadowTileLayout& l
     shadowTexture = texture;
     if (shadowTexCoordBuffer != 0)
         glDeleteBuffersARB(1, &shadowTexCoordBuffer);
-    shadowTexCoordBuffer = uploadTexCoords(shadowTexCoords(layout, columns, rows));
+    const std::vector<float> texCoords = shadowTexCoords(layout, columns, rows);
+    shadowTexCoordBuffer = uploadStaticArray(texCoords.data(), texCoords.size());
 }
 
 void KesWorld::createTerrainShadowTexture(std::vector<KesObject*>& models, KesVector* light)

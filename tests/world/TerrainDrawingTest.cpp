@@ -5,6 +5,7 @@
 // set; pictures in test-output). A tiny course of solid colours checks what
 // both ways draw, unit by unit.
 
+#include "KesBufferBinding.h"
 #include "KesMaterial.h"
 #include "KesMaterialBatch.h"
 #include "KesObject.h"
@@ -189,11 +190,7 @@ void bakeOneShadowTexel(KesWorld& world)
         for (int x = 0; x < 4; ++x)
             for (int dz = 0; dz < 2; ++dz)
                 coords.insert(coords.end(), {(float(x) + 0.5f) / 4.0f, (float(z + dz) + 0.5f) / 4.0f});
-    glGenBuffersARB(1, &world.shadowTexCoordBuffer);
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, world.shadowTexCoordBuffer);
-    glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(coords.size() * sizeof(float)), coords.data(),
-                    GL_STATIC_DRAW_ARB);
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    world.shadowTexCoordBuffer = uploadStaticArray(coords.data(), coords.size());
 }
 
 // Straight down on the course, 2 pixels a unit, x to the right and z down

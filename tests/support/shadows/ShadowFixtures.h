@@ -3,6 +3,7 @@
 // (neighbours are found by index), with face normals and edge lists built,
 // and optionally one range in a real vertex buffer for drawing.
 
+#include "KesBufferBinding.h"
 #include "KesMesh.h"
 #include "KesObject.h"
 #include "TestSupport.h"
@@ -83,15 +84,7 @@ inline void uploadShadowModel(KesObject& model)
                     positions.push_back(mesh->vertices[size_t(mesh->faces[4 * f + corner]) * 3 + i]);
     }
     model.faceCount = int(positions.size() / 9);
-    auto upload = [](const std::vector<float>& data) {
-        GLuint name = 0;
-        glGenBuffersARB(1, &name);
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, name);
-        glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(data.size() * sizeof(float)), data.data(),
-                        GL_STATIC_DRAW_ARB);
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        return name;
-    };
+    auto upload = [](const std::vector<float>& data) { return uploadStaticArray(data.data(), data.size()); };
     model.positionsBuffer = upload(positions);
     model.normalsBuffer = upload(std::vector<float>(positions.size(), 0.0f));
     model.texCoordsBuffer = upload(std::vector<float>(positions.size() / 3 * 2, 0.0f));
