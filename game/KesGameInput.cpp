@@ -201,10 +201,10 @@ void KesGame::mouseButton(int button, int buttonState)
         }
     } else if (state == NameEntry && leftRelease) {
         if (x > 50 && x < 600 && y > 50 && y < 120) {
-            // A row that could not be saved is not shown as if it were kept.
+            // A row whose save failed stays in the table: every save writes
+            // the whole table, so the next one that succeeds keeps it too.
             highscores.add(static_cast<int>(score), playerName);
-            if (!highscores.save())
-                highscores.remove(static_cast<int>(score), playerName);
+            highscores.save();
             state = Highscores;
         }
     }

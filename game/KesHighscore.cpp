@@ -117,19 +117,6 @@ void KesHighscore::add(int score, const std::string& name)
     table.erase(lowerIsBetter ? std::prev(table.end()) : table.begin());
 }
 
-void KesHighscore::remove(int score, const std::string& name)
-{
-    // add puts an entry after the equal ones, so the last match is its own.
-    auto range = table.equal_range(score);
-    for (auto entry = range.second; entry != range.first;) {
-        --entry;
-        if (entry->second == name) {
-            table.erase(entry);
-            return;
-        }
-    }
-}
-
 bool KesHighscore::save() const
 {
     std::printf("SAVING\n");

@@ -17,9 +17,6 @@ public:
     // Keeps at most keptEntries(): beyond them the worst entry goes, the
     // one a save would write last, so places and saved files stay the same.
     void add(int score, const std::string& name);
-    // Takes back the entry the last add made for (score, name), e.g. when
-    // it could not be saved.
-    void remove(int score, const std::string& name);
     // Rewrites the file with the best maxEntries entries. Written to a
     // temporary file first and renamed over the old one, so a failed write
     // never loses the table on disk. A score file that is read-only (for

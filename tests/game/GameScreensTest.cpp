@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -86,25 +87,52 @@ TEST_F(GameScreensTest, NameEntryTouchesNeitherStreamAndSaveEntersTheTable)
     EXPECT_EQ(readTextFile("score.txt"), "42\n50%s%n\n");
 }
 
-// A save that fails (here a read-only score file) leaves the row out of the
-// table the player is shown next, and err.txt says why.
-TEST_F(GameScreensTest, AFailedSaveDoesNotShowTheRowAsKept)
+// A score whose save failed stays in the table, so the next save that
+// succeeds writes it too: here the first save is refused (a read-only score
+// file, or a directory where the temporary file goes), the fault is mended,
+// and a second win is saved.
+TEST_F(GameScreensTest, AScoreWhoseSaveFailedIsWrittenByTheNextSave)
 {
-    writeTextFile("score.txt", "30\nold\n");
-    std::filesystem::permissions("score.txt", std::filesystem::perms::owner_read);
-    KesGame readOnly;
-    readOnly.font = std::make_unique<KesFont>();
-    readOnly.state = NameEntry;
-    readOnly.score = 42;
-    readOnly.playerName = "anna";
-    readOnly.mouseX = 300;
-    readOnly.mouseY = 600 - 85;
-    testing::internal::CaptureStdout();
-    readOnly.mouseButton(0, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SAVING\n");
-    EXPECT_EQ(readOnly.state, Highscores);
-    EXPECT_EQ(readTextFile("score.txt"), "30\nold\n");
-    EXPECT_EQ(readTextFile("err.txt"), "Error KesHighscore::save \n\tthe file is read-only, not saved: ./score.txt\n");
-    ASSERT_EQ(readOnly.highscores.table.size(), 1u);
-    EXPECT_EQ(readOnly.highscores.table.begin()->second, "old");
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void()> breakSaving;
+        std::function<void()> mend;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"read-only score file", [] { fs::permissions("score.txt", fs::perms::owner_read); },
+         [] { fs::permissions("score.txt", fs::perms::owner_read | fs::perms::owner_write); },
+         "\tthe file is read-only, not saved: ./score.txt\n"},
+        {"directory in the way", [] { fs::create_directory("score.txt.tmp"); },
+         [] { fs::remove("score.txt.tmp"); }, "\tIs a directory: ./score.txt\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("err.txt");
+        writeTextFile("score.txt", "30\nold\n");
+        c.breakSaving();
+        KesGame racer;
+        racer.font = std::make_unique<KesFont>();
+        racer.mouseX = 300;
+        racer.mouseY = 600 - 85;  // on Save
+        auto win = [&racer](int score, const char* name) {
+            racer.state = NameEntry;
+            racer.score = score;
+            racer.playerName = name;
+            testing::internal::CaptureStdout();
+            racer.mouseButton(0, 1);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "SAVING\n");
+            EXPECT_EQ(racer.state, Highscores);
+        };
+
+        win(42, "anna");
+        EXPECT_EQ(readTextFile("score.txt"), "30\nold\n");
+        EXPECT_EQ(readTextFile("err.txt"), std::string("Error KesHighscore::save \n") + c.logged);
+        EXPECT_EQ(racer.highscores.table.size(), 2u);  // shown on the highscore screen
+
+        c.mend();
+        win(35, "bert");
+        EXPECT_EQ(readTextFile("score.txt"), "42\nanna\n35\nbert\n30\nold\n");
+    }
 }

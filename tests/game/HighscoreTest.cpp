@@ -175,17 +175,6 @@ TEST(Highscore, FailedSaveKeepsTheOldFileAndLogsWhy)
     }
 }
 
-TEST(Highscore, RemoveTakesBackTheLastAddedOfEqualEntries)
-{
-    KesHighscore highscores = tableWith({30, 20});
-    highscores.add(30, "p30");
-    highscores.add(30, "other");
-    highscores.remove(30, "p30");
-    EXPECT_EQ(bestFirst(highscores), (Entries{{30, "other"}, {30, "p30"}, {20, "p20"}}));
-    highscores.remove(10, "p10");  // not there: nothing happens
-    EXPECT_EQ(highscores.entries().size(), 3u);
-}
-
 // A huge score file keeps only the best keptEntries() in memory, and that
 // changes neither a place nor the saved file: both come from the top five.
 TEST(Highscore, HugeFileIsTrimmedWithoutChangingPlacesOrTheSavedFile)
