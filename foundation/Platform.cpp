@@ -5,9 +5,13 @@
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <climits>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 std::string gErrorLogPath = "err.txt";
@@ -33,17 +37,116 @@ FILE* openFile(const std::string& path, const char* mode)
     return std::fopen(nativePath(path).c_str(), mode);
 }
 
-bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& write, std::string& reason)
+namespace {
+
+// The file a path names after following its symbolic links (also a
+// dangling one: the file it would create), so that a save replaces the
+// file a link points to and the link stays.
+std::string followLinks(std::string path)
 {
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        std::vector<char> target(size_t(status.st_size > 0 ? status.st_size : PATH_MAX) + 1);
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size() - 1);
+        if (length < 0)
+            return path;
+        const std::string link(target.data(), size_t(length));
+        const size_t slash = path.rfind('/');
+        path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+    return path;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rename is only durable once the folder that holds the name is synced.
+// A file system that cannot sync a folder (EINVAL) has nothing to sync.
+bool syncFolder(const std::string& path)
+{
+    const int folder = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0)
+        return false;
+    const bool synced = fsync(folder) == 0 || errno == EINVAL;
+    const int error = errno;
+    close(folder);
+    errno = error;
+    return synced;
+}
+
+// Fills an open file, flushes it and syncs it to the disk; errno is kept
+// from the first step that fails.
+bool writeAndSync(FILE* file, const std::function<bool(FILE*)>& write)
+{
+    errno = 0;
+    return write(file) && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+// The old file's permission bits (and, where we may, its group), so that a
+// shared, group-writable file stays so after the save.
+bool takeOldMode(FILE* file, const struct stat& old)
+{
+    if (fchown(fileno(file), uid_t(-1), old.st_gid) != 0)
+        errno = 0;  // not a member of that group: the mode alone still helps
+    return fchmod(fileno(file), old.st_mode & 07777) == 0;
+}
+
+// Where the folder refuses the temporary file but the file itself may be
+// written, the file is rewritten in place: over the old bytes, then cut to
+// the new length.
+bool rewriteInPlace(const std::string& path, const std::function<bool(FILE*)>& write, std::string& reason)
+{
+    FILE* file = std::fopen(path.c_str(), "r+b");
     if (!file) {
         reason = std::strerror(errno);
         return false;
     }
-    // errno is kept from the first step that fails.
-    errno = 0;
-    bool written = write(file) && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    bool written = writeAndSync(file, write);
+    if (written) {
+        const long length = std::ftell(file);
+        written = length >= 0 && ftruncate(fileno(file), off_t(length)) == 0 && fsync(fileno(file)) == 0;
+    }
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        reason = std::strerror(error != 0 ? error : EIO);
+    return written;
+}
+
+bool folderRefusesButFileIsWritable(int error, const std::string& path)
+{
+    struct stat status;
+    return (error == EACCES || error == EPERM) && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           access(path.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& givenPath, const std::function<bool(FILE*)>& write, std::string& reason)
+{
+    const std::string path = followLinks(givenPath);
+    struct stat old;
+    const bool hadFile = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        const int error = errno;
+        if (folderRefusesButFileIsWritable(error, path))
+            return rewriteInPlace(path, write, reason);
+        reason = std::strerror(error);
+        return false;
+    }
+    bool written = writeAndSync(file, write) && (!hadFile || takeOldMode(file, old));
     int error = errno;
     if (std::fclose(file) != 0 && written) {
         written = false;
@@ -53,8 +156,12 @@ bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& writ
         written = false;
         error = errno;
     }
-    if (written)
-        return true;
+    if (written) {
+        if (syncFolder(path))
+            return true;
+        reason = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
     reason = std::strerror(error != 0 ? error : EIO);
     std::remove(temporary.c_str());
     return false;

@@ -16,10 +16,14 @@ std::string nativePath(const std::string& path);
 FILE* openFile(const std::string& path, const char* mode);
 
 // Replaces the file at path (already mapped) through "<path>.tmp": write
-// fills the temporary file, which is then flushed, synced to the disk and
-// renamed over path, so a full disk, a failed write or a power cut leaves
-// either the old file or the whole new one. On failure the temporary file
-// is removed and reason holds why (the system's error text); false.
+// fills the temporary file, which is then flushed, synced to the disk,
+// given the old file's mode and renamed over it, and the folder is synced,
+// so a full disk, a failed write or a power cut leaves either the old file
+// or the whole new one. A symbolic link is followed: the file it points to
+// is replaced and the link stays. Where the folder refuses the temporary
+// file but the file itself may be written, the file is rewritten in place.
+// On failure the temporary file is removed and reason holds why (the
+// system's error text); false.
 bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& write, std::string& reason);
 
 // Keeps the graphics driver modules loaded until the process ends. The GL
