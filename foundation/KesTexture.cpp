@@ -84,6 +84,7 @@ int KesTexture::load(const char* fileName)
         return 1;
     }
     std::string ending(name + length - 3);
+    sourceFile = fileName;
     if (ending == "bmp")
         return loadBMP(fileName);
     if (ending == "gif")
@@ -95,6 +96,7 @@ int KesTexture::load(const char* fileName)
     // Any other picture is expected as a TGA file of the same base name.
     std::string tgaName(fileName, length - 3);
     tgaName += "tga";
+    sourceFile = tgaName;
     return loadTGA(tgaName.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include "KesImage.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class KesTextureAnimation;
@@ -15,6 +16,7 @@ public:
     bool masked = false;
     GLuint glName = 0;                         // 0 while there is no GL texture
     char* name = nullptr;                      // lower-cased file name, owned
+    std::string sourceFile;                    // the file load read, as named
 
     KesTexture();
     explicit KesTexture(const char* fileName);  // loads it; the result is dropped

@@ -389,6 +389,7 @@ int KesTexture::loadBMP(const char* fileName)
 
 int KesTexture::loadBMPAlpha(const char* fileName)
 {
+    sourceFile = fileName ? fileName : "";
     KesImage colour;
     if (decodeBMP(fileName, colour, true) != 0)
         return 1;

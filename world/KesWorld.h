@@ -228,13 +228,30 @@ public:
     // "<map path without its extension>_shadows_across_down_step_x_y_z.bake".
     static std::string terrainShadowCacheName(const char* mapPath, const ShadowTileLayout& layout,
                                               const KesVector& light);
-    // The cache file: "KESBAKE1", width, height, the number of runs, the
-    // runs (texel, length), a checksum of all that; words little-endian.
-    // Decoding is false for anything but a whole file of that size.
+    // Every file the baked shadows are made from: the height map, the object
+    // map and the placement bitmap of the course, then each model with
+    // placed copies (in list order) with its clip and mask side files and
+    // its mask pictures.
+    static std::vector<std::string> terrainShadowSources(const char* mapPath, const std::vector<KesObject*>& models);
+    // A fingerprint of the files' names and contents (a missing file counts
+    // as missing), so that a change to any of them is told apart.
+    static uint64_t fingerprintFiles(const std::vector<std::string>& paths);
+    // The cache file: "KESBAKE2", width, height, the sources' fingerprint
+    // (64 bits, low word first), the number of runs, the runs (texel,
+    // length), a checksum of all that; words little-endian.
     static std::vector<uint8_t> encodeTerrainShadows(const std::vector<unsigned char>& texels, int width,
-                                                     int height);
-    static bool decodeTerrainShadows(const std::vector<uint8_t>& file, int width, int height,
-                                     std::vector<unsigned char>& texels);
+                                                     int height, uint64_t sources);
+    // ok: the texels of the course as it is now. stale: baked from other
+    // files (or by an older game): baked again without a word. damaged:
+    // anything but a whole file of the announced size: baked again, with a
+    // line in "err.txt".
+    enum class ShadowCacheStatus { ok, missing, stale, damaged };
+    // The header alone (its first bytes): on ok, the size the whole file
+    // must have.
+    static ShadowCacheStatus checkTerrainShadowHeader(const std::vector<uint8_t>& header, int width, int height,
+                                                      uint64_t sources, size_t& fileSize);
+    static ShadowCacheStatus decodeTerrainShadows(const std::vector<uint8_t>& file, int width, int height,
+                                                  uint64_t sources, std::vector<unsigned char>& texels);
 
     // ---- Fields -------------------------------------------------------------
     KesVector lightDirection;
@@ -302,8 +319,10 @@ private:
     GLuint bakeTerrainShadowTiles(std::vector<KesObject*>& models, const KesVector& light,
                                   const ShadowTileLayout& layout) const;
     void useTerrainShadowTexture(GLuint texture, const ShadowTileLayout& layout);
-    GLuint loadTerrainShadowCache(const std::string& cacheName, const ShadowTileLayout& layout) const;
-    static void saveTerrainShadowCache(const std::string& cacheName, GLuint texture, const ShadowTileLayout& layout);
+    GLuint loadTerrainShadowCache(const std::string& cacheName, const ShadowTileLayout& layout,
+                                  uint64_t sources) const;
+    static void saveTerrainShadowCache(const std::string& cacheName, GLuint texture, const ShadowTileLayout& layout,
+                                       uint64_t sources);
     void buildStrips();
     void buildTriangleIndices();
     void buildTexCoords();

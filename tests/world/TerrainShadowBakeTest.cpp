@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -431,8 +433,9 @@ TEST(TerrainShadowBake, GeneratedCourseGetsTheShadowsOfItsScenery)
 }
 
 // The bake kept on disk: a launch with the cache gets exactly the texels a
-// fresh bake makes, and a cache that is missing, cut short or damaged is
-// baked again and rewritten, a damaged one with a line in "err.txt".
+// fresh bake makes, and a cache that is missing, stale, cut short or
+// damaged is baked again and rewritten, a damaged one with a line in
+// "err.txt". Writes killed half way leave no temporary file for good.
 TEST(TerrainShadowBake, CacheGivesTheFreshBakeAndDamagedCachesAreBakedAgain)
 {
     CourseDirectory directory;
@@ -460,6 +463,8 @@ TEST(TerrainShadowBake, CacheGivesTheFreshBakeAndDamagedCachesAreBakedAgain)
         bytes[at] ^= value;
         return bytes;
     };
+    std::vector<uint8_t> withMoreAfter = written;
+    withMoreAfter.resize(written.size() + 65536, 0xff);
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
@@ -472,9 +477,15 @@ TEST(TerrainShadowBake, CacheGivesTheFreshBakeAndDamagedCachesAreBakedAgain)
         {"cut in half", std::vector<uint8_t>(written.begin(), written.begin() + std::ptrdiff_t(written.size() / 2)),
          true},
         {"garbage", std::vector<uint8_t>(written.size(), 0xa5), true},
-        {"a texel changed", damaged(20, 0x40), true},
+        {"a texel changed", damaged(28, 0x40), true},
         {"other size", damaged(9, 0x01), true},
+        {"more after the runs", withMoreAfter, true},
+        {"more runs than texels", damaged(27, 0x80), true},
+        {"baked from other files", damaged(16, 0x01), false},
+        {"written by an older game", damaged(7, '2' ^ '1'), false},
     };
+    // A write killed half way, by a process that is gone.
+    writeTextFile(cache + ".2147483000.tmp", "half a cache");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(cache);
@@ -501,4 +512,65 @@ TEST(TerrainShadowBake, CacheGivesTheFreshBakeAndDamagedCachesAreBakedAgain)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("data/maps"))
         ++files;
     EXPECT_EQ(files, 4u + 2u);  // the four maps, the light map and the shadows
+}
+
+namespace {
+
+ino_t inodeOf(const std::string& path)
+{
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_ino;
+}
+
+}  // namespace
+
+// A course maker's edit: one tree moved in the object map. The cache baked
+// for the course as it was no longer fits, so the shadows are baked again
+// and follow the tree; the course as shipped loads from its cache.
+TEST(TerrainShadowBake, EditedCourseIsBakedAgainAndTheShippedOneLoadsFromItsCache)
+{
+    CourseDirectory directory;
+    setStartUpState();
+    KesVector light = gameLight();
+    auto launch = [&light](GameLists& lists) {
+        lists.makeWorld();
+        lists.world->createTerrainShadowTexture(lists.models, &light, kCourseMap);
+        return redTexels(lists.world->shadowTexture);
+    };
+    const KesWorld::ShadowTileLayout layout = KesWorld::shadowTileLayout(80, 66, 25, 16384);
+    const std::string cache = KesWorld::terrainShadowCacheName(kCourseMap, layout, light);
+
+    GameLists first;
+    const std::vector<unsigned char> shipped = launch(first);
+    const std::vector<std::string> sources = KesWorld::terrainShadowSources(kCourseMap, first.models);
+    for (const char* source : {"data/maps/twin_paths.rgb", "data/maps/twin_paths.txt", "data/maps/twin_paths.bmp",
+                               "data/models/tree.3DS", "data/models/tree.mat", "data/textures/leaves_mask.bmp",
+                               "data/models/saeule.3DS", "data/models/root_1.3DS", "data/models/mushrooms_1.3DS"})
+        EXPECT_NE(std::find(sources.begin(), sources.end(), source), sources.end()) << source;
+    const ino_t written = inodeOf(cache);
+    ASSERT_NE(written, ino_t(0));
+    {
+        GameLists second;
+        EXPECT_TRUE(launch(second) == shipped);
+        EXPECT_EQ(inodeOf(cache), written);  // read, not baked and written again
+    }
+
+    // The first tree's transform line, moved 400 units along x.
+    std::string objectMap = readTextFile("data/maps/twin_paths.txt");
+    const std::string line = "\n1 0.102 -90.000 155.000 0 0 48.450 0\n";
+    const size_t at = objectMap.find(line);
+    ASSERT_NE(at, std::string::npos);
+    objectMap.replace(at, line.size(), "\n1 0.102 -90.000 155.000 0 400 48.450 0\n");
+    writeTextFile("data/maps/twin_paths.txt", objectMap);
+
+    GameLists edited;
+    const std::vector<unsigned char> moved = launch(edited);
+    EXPECT_NE(inodeOf(cache), written);
+    EXPECT_FALSE(moved == shipped);
+    // Exactly what a bake of the edited course makes.
+    edited.world->createTerrainShadowTexture(edited.models, &light);
+    EXPECT_TRUE(redTexels(edited.world->shadowTexture) == moved);
+    EXPECT_EQ(readTextFile("err.txt"), "");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -6,9 +6,12 @@
 #include "KesMatrix.h"
 #include "KesVector.h"
 #include "KesWorld.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,5 +161,43 @@ TEST(TerrainShadowLayout, TexCoordsPointWhereTheTilesPutEachGridPoint)
                 EXPECT_LT(st[0], 1.0f);
                 EXPECT_LT(st[3], 1.0f + 1e-6f);
             }
+    }
+}
+
+// The cache's fingerprint of what the shadows were baked from tells apart
+// every change a course maker can make to those files.
+TEST(TerrainShadowLayout, SourceFingerprintChangesWithAnyFile)
+{
+    ScratchDir scratch;
+    writeTextFile("course.txt", "1 tree.3DS 0 160 0\n");
+    writeTextFile("tree.3DS", "MM\x01\x02");
+    const std::vector<std::string> files = {"course.txt", "tree.3DS", "tree.mat"};
+    const uint64_t original = KesWorld::fingerprintFiles(files);
+    EXPECT_EQ(KesWorld::fingerprintFiles(files), original);
+
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"one byte changed", [] { writeTextFile("course.txt", "1 tree.3DS 0 161 0\n"); }, files},
+        {"a line added", [] { writeTextFile("course.txt", "1 tree.3DS 0 160 0\n1 0.1 0 0 0 0 0 0\n"); }, files},
+        {"a side file appears", [] { writeTextFile("tree.mat", ""); }, files},
+        {"a file goes", [] { std::remove("tree.3DS"); }, files},
+        {"another file named", [] {}, {"course.txt", "tree.3DS", "other.mat"}},
+        {"the same bytes moved between files",
+         [] {
+             writeTextFile("course.txt", "1 tree.3DS 0 160 0\nMM");
+             writeTextFile("tree.3DS", "\x01\x02");
+         },
+         files},
+    };
+    for (const Case& c : cases) {
+        writeTextFile("course.txt", "1 tree.3DS 0 160 0\n");
+        writeTextFile("tree.3DS", "MM\x01\x02");
+        std::remove("tree.mat");
+        c.edit();
+        EXPECT_NE(KesWorld::fingerprintFiles(c.files), original) << c.name;
     }
 }
