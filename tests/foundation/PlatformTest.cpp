@@ -77,12 +77,6 @@ fs::perms modeOf(const std::string& path)
     return fs::status(path).permissions();
 }
 
-ino_t inodeOf(const std::string& path)
-{
-    struct stat status {};
-    stat(path.c_str(), &status);
-    return status.st_ino;
-}
 
 // Runs the save as a user without root rights, for whom folder permissions
 // count: ourselves when we are not root, else a child switched to "nobody".

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -31,6 +32,12 @@ ScratchDir::~ScratchDir()
     std::error_code ignored;
     fs::current_path(previous, ignored);
     fs::remove_all(dir, ignored);
+}
+
+ino_t inodeOf(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 std::string readTextFile(const std::string& path)

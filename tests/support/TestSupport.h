@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 // A fresh temporary directory that becomes the working directory for the
 // lifetime of the object (files such as "err.txt" land there); the previous
 // working directory is restored and the directory removed afterwards.
@@ -25,6 +27,9 @@ private:
 };
 
 std::string readTextFile(const std::string& path);  // "" when missing
+// The file's inode number (0 when missing): a file replaced by a rename gets
+// a new one, one read or written in place keeps its own.
+ino_t inodeOf(const std::string& path);
 std::vector<uint8_t> readBinaryFile(const std::string& path);
 void writeBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void writeTextFile(const std::string& path, const std::string& text);

@@ -31,8 +31,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -513,17 +511,6 @@ TEST(TerrainShadowBake, CacheGivesTheFreshBakeAndDamagedCachesAreBakedAgain)
         ++files;
     EXPECT_EQ(files, 4u + 2u);  // the four maps, the light map and the shadows
 }
-
-namespace {
-
-ino_t inodeOf(const std::string& path)
-{
-    struct stat status {};
-    stat(path.c_str(), &status);
-    return status.st_ino;
-}
-
-}  // namespace
 
 // A course maker's edit: one tree moved in the object map. The cache baked
 // for the course as it was no longer fits, so the shadows are baked again
