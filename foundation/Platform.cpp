@@ -146,7 +146,8 @@ bool replaceFile(const std::string& givenPath, const std::function<bool(FILE*)>&
         reason = std::strerror(error);
         return false;
     }
-    bool written = writeAndSync(file, write) && (!hadFile || takeOldMode(file, old));
+    // The mode first, so that the sync takes it to the disk with the bytes.
+    bool written = (!hadFile || takeOldMode(file, old)) && writeAndSync(file, write);
     int error = errno;
     if (std::fclose(file) != 0 && written) {
         written = false;
