@@ -5,7 +5,10 @@ set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+# Only the two programs and the data set they run in: the tests, benchmarks
+# and viewers take most of a full build. The configuration stays the one
+# scripts/test.sh uses, whose build of build/ still makes everything.
+cmake --build build -j"$(nproc)" --target kestrun kestrun-fullscreen kes_game_data
 PROGRAM=kestrun
 [ "$1" = "--fullscreen" ] && PROGRAM=kestrun-fullscreen
 cd build/game

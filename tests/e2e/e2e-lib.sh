@@ -64,6 +64,15 @@ click_at() { point_at "$1" "$2"; xdotool click 1; sleep 0.3; }
 
 press() { xdotool key "$@"; }
 
+# now_ms: the wall clock in milliseconds. sleep_until <ms>: sleeps until the
+# wall clock reaches that moment (at once if it has passed).
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+sleep_until() {
+  left=$(($1 - $(now_ms)))
+  [ "$left" -gt 0 ] && sleep "$((left / 1000)).$(printf %03d $((left % 1000)))"
+  return 0
+}
+
 # expect_exit <code>: waits for the game to end with that exit code.
 expect_exit() {
   n=0

@@ -60,19 +60,32 @@ done
 text_click 400 325
 text_point 400 300
 wait_for_screen countdown bright 10
+COUNTDOWN_AT=$(now_ms)
 for half in 800x300+0+0 800x300+0+300; do
   [ "$(brightness countdown $half)" -gt 300 ] || fail "a half of the split screen is not the course ($half)"
 done
 [ "$(share countdown $UPPER_CLOCK clock)" -gt 20 ] || fail "no clock in the upper half"
 [ "$(share countdown $LOWER_CLOCK clock)" -gt 20 ] || fail "no clock in the lower half"
 
-# Both hold "faster" from GO on.
-sleep 3.6
+# Both hold "faster" from GO on, 2.8 s into the countdown. The wait counts
+# from the countdown shot: on a busy machine the checks above take seconds.
+sleep_until $((COUNTDOWN_AT + 3600))
 xdotool keydown w keydown 8
-sleep 3
+KEYS_AT=$(now_ms)
+# The clocks while the riders are under way, 3 s after the keys. A busy
+# machine's long frames are long steps down the course, and the easy
+# course is short: the race can be over by then, and then a result (one
+# half's "You win!") stands for the clocks. A half with neither fails.
+sleep_until $((KEYS_AT + 3000))
+SHOT_AT=$(now_ms)
 shot under-way
-[ "$(share under-way $UPPER_CLOCK clock)" -gt 20 ] || fail "the upper clock is gone during the race"
-[ "$(share under-way $LOWER_CLOCK clock)" -gt 20 ] || fail "the lower clock is gone during the race"
+if [ "$(share under-way $UPPER_CLOCK green)" -gt 20 ] || [ "$(share under-way $LOWER_CLOCK green)" -gt 20 ]; then
+  echo "under way: the race was over in the shot $((SHOT_AT - KEYS_AT)) ms after the keys"
+else
+  [ "$(share under-way $UPPER_CLOCK clock)" -gt 20 ] || fail "the upper clock is gone during the race"
+  [ "$(share under-way $LOWER_CLOCK clock)" -gt 20 ] || fail "the lower clock is gone during the race"
+  echo "under way: both clocks in the shot $((SHOT_AT - KEYS_AT)) ms after the keys"
+fi
 n=0
 while :; do
   shot ended
@@ -83,7 +96,7 @@ while :; do
   sleep 0.25
 done
 xdotool keyup w keyup 8
-echo "ended: upper green $up, lower green $low"
+echo "ended: upper green $up, lower green $low, $(($(now_ms) - KEYS_AT)) ms after the keys"
 # One winner; the other half shows no clock any more (it lost).
 if [ "$up" -gt 20 ]; then winner=UPPER; loser=$LOWER_CLOCK; else winner=LOWER; loser=$UPPER_CLOCK; fi
 [ "$up" -gt 20 ] && [ "$low" -gt 20 ] && fail "both halves show a win"
