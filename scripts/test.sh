@@ -8,8 +8,10 @@ set -e
 cd "$(dirname "$0")/.."
 [ "$KES_SKIP_DEPS" = "1" ] || sh scripts/install-deps.sh
 JOBS="$(nproc)"
+# -noreset: Xvfb otherwise resets whenever its last client leaves, and a
+# test that connects during the reset finds no display.
 run_ctest() {
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure "$@"
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure "$@"
 }
 # The end-to-end rides (e2e_*) drive the real game in real time, so a machine
 # busy with the other tests can slow a scripted ride past its timing: a ride
