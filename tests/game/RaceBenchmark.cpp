@@ -180,7 +180,7 @@ void timePasses(KesGame& game, double seconds)
     std::printf("  %-18s %7.3f\n", "all", 1000.0 * sum / timed);
     for (const Pass& pass : passes)
         if (std::string(pass.name) == "shadow volumes")
-            std::printf("shadow volumes (%s): %.1f %% of the frame (goal: at most 25 %%)\n", form,
+            std::printf("shadow volumes (%s): %.1f %% of the frame\n", form,
                         100.0 * pass.total / sum);
 }
 

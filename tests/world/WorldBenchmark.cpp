@@ -2,10 +2,10 @@
 // grid, 1024 x 1024 light map). Not a test: run bench_world under a display,
 // e.g. xvfb-run -a -s "-screen 0 1024x768x24" <build>/bin/bench_world
 //  - LightMapBake: normals, shading, fill and the four blur passes with no
-//    cache (one core); the goal is at most 1 s.
+//    cache (one core).
 //  - LightMapBlurPass: one separable pass beside one direct 2-D pass.
 //  - WorldLoadWarmCache: the whole world as loading step 13 makes it, with
-//    the light map read from its cache; the goal is at most 100 ms.
+//    the light map read from its cache.
 
 #include "ByteReader.h"
 #include "CourseFixture.h"
