@@ -16,7 +16,7 @@ public:
     bool masked = false;
     GLuint glName = 0;                         // 0 while there is no GL texture
     char* name = nullptr;                      // lower-cased file name, owned
-    std::string sourceFile;                    // the file load read, as named
+    std::string sourceFile;                    // the file load or loadBMPAlpha read, as named
 
     KesTexture();
     explicit KesTexture(const char* fileName);  // loads it; the result is dropped

@@ -5,13 +5,12 @@
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
-#include <climits>
+#include <filesystem>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 std::string gErrorLogPath = "err.txt";
@@ -42,29 +41,24 @@ namespace {
 // The file a path names after following its symbolic links (also a
 // dangling one: the file it would create), so that a save replaces the
 // file a link points to and the link stays.
-std::string followLinks(std::string path)
+std::string followLinks(const std::string& path)
 {
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat status;
-        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return path;
-        std::vector<char> target(size_t(status.st_size > 0 ? status.st_size : PATH_MAX) + 1);
-        const ssize_t length = readlink(path.c_str(), target.data(), target.size() - 1);
-        if (length < 0)
-            return path;
-        const std::string link(target.data(), size_t(length));
-        const size_t slash = path.rfind('/');
-        path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    namespace fs = std::filesystem;
+    fs::path file = path;
+    std::error_code error;
+    for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(file, error)); ++depth) {
+        const fs::path target = fs::read_symlink(file, error);
+        if (error)
+            break;
+        file = target.is_absolute() ? target : file.parent_path() / target;
     }
-    return path;
+    return file.string();
 }
 
 std::string folderOf(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? "." : folder.string();
 }
 
 // The rename is only durable once the folder that holds the name is synced.

@@ -156,8 +156,8 @@ std::vector<std::string> KesWorld::terrainShadowSources(const char* mapPath, con
         sources.push_back(model->fileName);
         sources.push_back(sideFileName(model->fileName, "ani"));
         sources.push_back(sideFileName(model->fileName, "mat"));
+        const KesTextureList* list = model->textureList;
         for (const KesMesh* mesh : model->meshes) {
-            const KesTextureList* list = model->textureList;
             if (mesh->maskTexture > 0 && list && size_t(mesh->maskTexture) < list->size() &&
                 (*list)[size_t(mesh->maskTexture)])
                 sources.push_back((*list)[size_t(mesh->maskTexture)]->sourceFile);
